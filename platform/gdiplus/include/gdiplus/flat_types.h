@@ -45,6 +45,16 @@ enum GpPixelFormatCode {
 #undef QUILLORY_PIXEL_FORMAT
 };
 
+/* The named values of the interface's enumerations, from one table. The
+ * routines take them as the integer types below, never as this enum. */
+enum GpEnumerationValue {
+#define QUILLORY_CHOICE(enumeration, name, value) name = value,
+#define QUILLORY_FLAG(enumeration, name, value) name = value,
+#include <gdiplus/enumerations.def>
+#undef QUILLORY_FLAG
+#undef QUILLORY_CHOICE
+};
+
 /* Enumerations as the routines take them. They are integers, not C enums, so
  * that the width is fixed at 32 bits and a caller's bad value is not undefined
  * behaviour on our side of the boundary. */
