@@ -1,6 +1,6 @@
 #include "memory_block.h"
 
-#include "memory_mapping_cache.h"
+#include "large_memory/mapping_cache.h"
 
 #include <algorithm>
 #include <cstring>
@@ -21,7 +21,7 @@ constexpr std::size_t MinimumHeapCapacity = 64;
 MemoryBlock::~MemoryBlock()
 {
     if (!mapping_.empty()) {
-        MemoryMappingCache::instance().keep(std::move(mapping_));
+        memory::MappingCache::instance().keep(std::move(mapping_));
     }
 }
 
@@ -77,7 +77,7 @@ bool MemoryBlock::grow(std::size_t bytes)
     const std::size_t doubled = heapCapacity_ * 2;
     const std::size_t wanted = std::max({bytes, doubled, MinimumHeapCapacity});
     if (wanted >= LargeBlockBytes) {
-        MemoryMapping mapping = MemoryMappingCache::instance().take(wanted);
+        memory::LargeMapping mapping = memory::MappingCache::instance().take(wanted, memory::BlockUse::Growing);
         if (mapping.empty()) {
             return false;
         }
@@ -103,7 +103,7 @@ bool MemoryBlock::grow(std::size_t bytes)
 void MemoryBlock::free()
 {
     if (!mapping_.empty()) {
-        MemoryMappingCache::instance().keep(std::move(mapping_));
+        memory::MappingCache::instance().keep(std::move(mapping_));
     }
     heap_.reset();
     heapCapacity_ = 0;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "memory_mapping.h"
+#include "large_memory/large_mapping.h"
 
 #include <cstddef>
 #include <cstdlib>
@@ -13,7 +13,8 @@ namespace quillory::win32 {
 // callers may read, possibly more capacity behind them that nobody can read.
 //
 // Small blocks live on the heap; a block that reaches 1 MiB moves into a
-// MemoryMapping (reused from MemoryMappingCache), where it then grows in place.
+// growing LargeMapping (reused from the process's MappingCache), where it then
+// grows in place.
 // Capacity grows geometrically, so many small appends cost no allocation each.
 // A locked block never moves: growth that would move it fails instead, so an
 // address from lock() stays valid until the matching unlock().
@@ -63,7 +64,7 @@ private:
     std::size_t size_ = 0;
     std::unique_ptr<std::byte, FreeDeleter> heap_;
     std::size_t heapCapacity_ = 0;
-    MemoryMapping mapping_;
+    memory::LargeMapping mapping_;
     unsigned lockCount_ = 0;
     bool freed_ = false;
 };

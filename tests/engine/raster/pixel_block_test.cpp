@@ -1,5 +1,6 @@
-#include "memory/block_cache.h"
 #include "memory/pixel_block.h"
+
+#include "large_memory/mapping_cache.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@
 namespace engine {
 namespace {
 
-constexpr std::size_t Large = 3 * BlockCache::MinimumBytes + 123;
+constexpr std::size_t Large = 3 * PixelBlock::MinimumMappedBytes + 123;
 
 bool allZero(const PixelBlock& block)
 {
@@ -18,7 +19,7 @@ bool allZero(const PixelBlock& block)
 
 TEST(PixelBlock, ReusedLargeBlocksAreDirtyUntilZeroed)
 {
-    BlockCache::instance().trim();
+    quillory::memory::MappingCache::instance().trim();
     std::uint8_t* first = nullptr;
     {
         PixelBlock block = PixelBlock::allocate(Large);
@@ -52,7 +53,7 @@ TEST(PixelBlock, SmallBlocksAreAlwaysZero)
 
 TEST(PixelBlock, TheCacheKeepsFewMappings)
 {
-    BlockCache::instance().trim();
+    quillory::memory::MappingCache::instance().trim();
     {
         PixelBlock a = PixelBlock::allocate(Large);
         PixelBlock b = PixelBlock::allocate(Large);
@@ -66,6 +67,40 @@ TEST(PixelBlock, TheCacheKeepsFewMappings)
     EXPECT_FALSE(a.isZeroed());
     EXPECT_FALSE(b.isZeroed());
     EXPECT_TRUE(c.isZeroed());
+}
+
+TEST(PixelBlock, AFailedHugeBlockLeavesNothingToClear)
+{
+    // Regression: a load that allocated a block of gigabytes and then failed
+    // handed the block to the cache, and the next load of that size spent
+    // seconds clearing it. Such a block is unmapped instead, and the next one
+    // is fresh: zero without a pass over it.
+    constexpr std::size_t Huge = std::size_t{192} << 20;
+    quillory::memory::MappingCache::instance().trim();
+    {
+        PixelBlock failed = PixelBlock::allocate(Huge);
+        ASSERT_TRUE(failed);
+        failed.data()[0] = 0xEE;
+    }
+    PixelBlock next = PixelBlock::allocate(Huge);
+    ASSERT_TRUE(next);
+    EXPECT_TRUE(next.isZeroed()) << "a fresh mapping, not the failed load's";
+    EXPECT_EQ(next.data()[0], 0x00);
+}
+
+TEST(PixelBlock, ASmallBlockNeverTakesALargeOnesMapping)
+{
+    quillory::memory::MappingCache::instance().trim();
+    std::uint8_t* large = nullptr;
+    {
+        PixelBlock block = PixelBlock::allocate(std::size_t{16} << 20);
+        ASSERT_TRUE(block);
+        large = block.data();
+    }
+    PixelBlock small = PixelBlock::allocate(Large);
+    ASSERT_TRUE(small);
+    EXPECT_NE(small.data(), large);
+    EXPECT_TRUE(small.isZeroed());
 }
 
 TEST(PixelBlock, MovingTransfersOwnership)

@@ -1,17 +1,19 @@
 #include "memory/pixel_block.h"
 
-#include "memory/block_cache.h"
+#include "large_memory/mapping_cache.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <utility>
 
 namespace engine {
 
+using quillory::memory::BlockUse;
+using quillory::memory::MappingCache;
+
 PixelBlock::PixelBlock(PixelBlock&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)),
       size_(std::exchange(other.size_, 0)),
-      capacity_(std::exchange(other.capacity_, 0)),
+      mapping_(std::move(other.mapping_)),
       zeroed_(std::exchange(other.zeroed_, false))
 {
 }
@@ -22,7 +24,7 @@ PixelBlock& PixelBlock::operator=(PixelBlock&& other) noexcept
         release();
         data_ = std::exchange(other.data_, nullptr);
         size_ = std::exchange(other.size_, 0);
-        capacity_ = std::exchange(other.capacity_, 0);
+        mapping_ = std::move(other.mapping_);
         zeroed_ = std::exchange(other.zeroed_, false);
     }
     return *this;
@@ -36,8 +38,10 @@ PixelBlock::~PixelBlock()
 PixelBlock PixelBlock::allocate(std::size_t size)
 {
     PixelBlock block;
-    if (size >= BlockCache::MinimumBytes) {
-        block.data_ = BlockCache::instance().take(size, block.capacity_, block.zeroed_);
+    if (size >= MinimumMappedBytes) {
+        block.mapping_ = MappingCache::instance().take(size, BlockUse::FixedSize);
+        block.data_ = reinterpret_cast<std::uint8_t*>(block.mapping_.address());
+        block.zeroed_ = block.mapping_.touchedBytes() == 0;
     } else {
         // calloc rather than malloc: for small blocks the zeroing is cheap
         // and it saves every caller from handling dirty memory.
@@ -54,7 +58,10 @@ PixelBlock PixelBlock::allocateZeroed(std::size_t size)
 {
     PixelBlock block = allocate(size);
     if (block && !block.zeroed_) {
-        std::memset(block.data_, 0, block.size_);
+        // Only what an earlier owner may have written needs clearing: a
+        // reused mapping's pages past that are still zero, however many of
+        // them it keeps.
+        block.mapping_.zero(0, block.size_);
         block.zeroed_ = true;
     }
     return block;
@@ -64,13 +71,15 @@ void PixelBlock::release()
 {
     if (!data_)
         return;
-    if (capacity_)
-        BlockCache::instance().give(data_, capacity_);
-    else
+    if (!mapping_.empty()) {
+        // The owner may have written any of its bytes.
+        mapping_.touch(size_);
+        MappingCache::instance().keep(std::move(mapping_));
+    } else {
         std::free(data_);
+    }
     data_ = nullptr;
     size_ = 0;
-    capacity_ = 0;
     zeroed_ = false;
 }
 

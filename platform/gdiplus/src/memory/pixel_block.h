@@ -1,17 +1,25 @@
 #pragma once
 
+#include "large_memory/large_mapping.h"
+
 #include <cstddef>
 #include <cstdint>
 
 namespace engine {
 
 // One owned block of memory for pixels or encoded bytes. Small blocks come
-// from the heap; large ones (BlockCache::MinimumBytes and up) from the cache
-// of reusable huge-page mappings, so a render that drops a bitmap and makes
-// the same size again does not pay for fresh pages. Move-only; the memory is
-// released (or kept for reuse) when the owner goes.
+// from the heap; large ones (MinimumMappedBytes and up) from the process's one
+// cache of reusable huge-page mappings, shared with the Windows stand-ins, so a
+// render that drops a bitmap and makes the same size again does not pay for
+// fresh pages. Move-only; the memory is released (or kept for reuse) when the
+// owner goes.
 class PixelBlock {
 public:
+    // Blocks smaller than this come from the ordinary heap instead: below it
+    // the heap reuses memory well enough, above it glibc maps every block
+    // afresh.
+    static constexpr std::size_t MinimumMappedBytes = std::size_t{64} << 10;
+
     PixelBlock() = default;
     PixelBlock(PixelBlock&& other) noexcept;
     PixelBlock& operator=(PixelBlock&& other) noexcept;
@@ -27,6 +35,8 @@ public:
     static PixelBlock allocate(std::size_t size);
 
     // A block of `size` zero bytes; an empty block when memory is exhausted.
+    // Clearing a reused mapping costs at most `size` bytes, and only the part
+    // of them an earlier owner may have written.
     static PixelBlock allocateZeroed(std::size_t size);
 
     std::uint8_t* data() const { return data_; }
@@ -42,7 +52,7 @@ private:
 
     std::uint8_t* data_ = nullptr;
     std::size_t size_ = 0;
-    std::size_t capacity_ = 0; // non-zero only for cached mappings
+    quillory::memory::LargeMapping mapping_; // empty for heap blocks
     bool zeroed_ = false;
 };
 
