@@ -14,15 +14,6 @@ namespace {
 constexpr double ReferenceWidth = 1080.0;
 constexpr double ReferenceEmSize = 70.0;
 
-constexpr PixelFormat Argb32 = 0x0026200A;
-constexpr std::int32_t MeasureTrailingSpaces = 0x800;
-constexpr std::int32_t AlignCenter = 1;
-constexpr std::int32_t AlignNear = 0;
-constexpr std::int32_t FontStyleRegular = 0;
-constexpr GpUnit UnitPoint = 3;
-constexpr GpUnit UnitPixel = 2;
-const char* const BmpFormat = "{B96B3CAB-0728-11D3-9D7B-0000F81EF32E}";
-
 // The picture drawn at the centre of the background, scaled with the text.
 // The program ships none: decoding nothing fails, so nothing is drawn and the
 // picture stays exactly the two columns and their texts.
@@ -66,7 +57,7 @@ Bytes RenderBackground(int width, int height, const std::string& leftFontName, c
     // Every step runs whatever the one before it answered: a failed step
     // leaves its part of the picture plain, and only the encoded bytes count.
     Bitmap picture;
-    picture.Create(width, height, Argb32);
+    picture.Create(width, height, PixelFormat32bppARGB);
     Graphics context;
     context.GetImageContext(picture);
 
@@ -82,9 +73,9 @@ Bytes RenderBackground(int width, int height, const std::string& leftFontName, c
     rightFont.CreateFromFamilyName(rightFontName, emSize, FontStyleRegular, UnitPoint);
 
     StringFormat format;
-    format.Create(MeasureTrailingSpaces, 0);
-    format.SetAlign(AlignCenter);
-    format.SetLineAlign(AlignNear);
+    format.Create(StringFormatFlagsMeasureTrailingSpaces, 0);
+    format.SetAlign(StringAlignmentCenter);
+    format.SetLineAlign(StringAlignmentNear);
 
     brush.SetColor(ColorRefToArgb(leftTextColor));
     context.DrawString(leftText, leftFont, brush, RectF{0, textTop, columnWidth, pictureHeight}, &format);
@@ -99,7 +90,7 @@ Bytes RenderBackground(int width, int height, const std::string& leftFontName, c
     DrawCenterDecoration(context, half, height, scale);
 
     context.Delete();
-    Bytes encoded = picture.SaveToBytes(BmpFormat);
+    Bytes encoded = picture.SaveToBytes(BmpFormatText);
     picture.Dispose();
     return encoded;
 }

@@ -19,19 +19,13 @@ bool Bitmap::Dispose()
     if (!BitmapHandle)
         return false;
     LoadStream.Close();
-    const GpStatus status = StoreStatus(Flat().GdipDisposeImage(static_cast<GpBitmap*>(BitmapHandle)));
-    SetNativeHandle(nullptr);
-    return status == Ok;
+    return ReleaseFrom(*this, BitmapHandle, Flat().GdipDisposeImage);
 }
 
 bool Bitmap::Create(std::int32_t width, std::int32_t height, PixelFormat format)
 {
     // Stride 0 and no memory: the platform allocates the pixels itself.
-    auto* bitmap = static_cast<GpBitmap*>(BitmapHandle);
-    const GpStatus status = StoreStatus(Flat().GdipCreateBitmapFromScan0(width, height, 0, format, nullptr, &bitmap));
-    BitmapHandle = bitmap;
-    SetNativeHandle(BitmapHandle);
-    return status == Ok;
+    return CreateInto(*this, BitmapHandle, Flat().GdipCreateBitmapFromScan0, width, height, 0, format, nullptr);
 }
 
 } // namespace quillory

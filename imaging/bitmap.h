@@ -11,7 +11,7 @@ namespace quillory {
 
 // The pixel format the library uses when none is given: 32 bits per pixel,
 // straight alpha.
-inline constexpr PixelFormat DefaultPixelFormat = 0x0026200A;
+inline constexpr PixelFormat DefaultPixelFormat = PixelFormat32bppARGB;
 
 // Keeps a third copy of the handle, the one its bitmap operations pass; every
 // SetNativeHandle keeps it equal to the other two. Owns its platform bitmap.

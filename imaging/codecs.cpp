@@ -1,6 +1,8 @@
 #include "codecs.h"
 
+#include "conversions.h"
 #include "gdiplus_binding.h"
+#include "status_kit.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -41,7 +43,7 @@ int GetImageEncoders(std::vector<CodecInfo>& records)
 {
     UINT count = 0;
     UINT size = 0;
-    if (StoreStatus(Flat().GdipGetImageEncodersSize(&count, &size)) != Ok)
+    if (!Act(Flat().GdipGetImageEncodersSize, &count, &size))
         return 0;
 
     // The records hold pointers, so the buffer is allocated with the
@@ -54,7 +56,7 @@ int GetImageEncoders(std::vector<CodecInfo>& records)
     auto* codecs = static_cast<ImageCodecInfo*>(buffer.get());
     // A failed listing leaves a zeroed buffer, which must not pass for a list
     // of encoders.
-    if (StoreStatus(Flat().GdipGetImageEncoders(count, size, codecs)) != Ok)
+    if (!Act(Flat().GdipGetImageEncoders, count, size, codecs))
         return 0;
 
     // Only the records the buffer really holds are read, whatever count the
@@ -80,18 +82,18 @@ std::string FindEncoderClsid(const std::string& format)
 std::size_t EncoderValueSize(std::uint32_t type)
 {
     switch (type) {
-    case 1: // byte
-    case 2: // ASCII
-    case 7: // undefined
+    case EncoderParameterValueTypeByte:
+    case EncoderParameterValueTypeASCII:
+    case EncoderParameterValueTypeUndefined:
         return 1;
-    case 3: // short
+    case EncoderParameterValueTypeShort:
         return 2;
-    case 4: // long
+    case EncoderParameterValueTypeLong:
         return 4;
-    case 5: // rational
-    case 6: // long range
+    case EncoderParameterValueTypeRational:
+    case EncoderParameterValueTypeLongRange:
         return 8;
-    case 8: // rational range
+    case EncoderParameterValueTypeRationalRange:
         return 16;
     default:
         return 0;

@@ -3,7 +3,7 @@
 // The platform's image encoders and encoder parameter lists. Formats and
 // encoders are named by GUID text in upper-case registry form.
 
-#include "imaging_object.h"
+#include "imaging_types.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -37,7 +37,7 @@ struct CodecInfo {
 struct EncoderParameterItem {
     std::string Guid; // the parameter's category
     std::uint32_t NumberOfValues = 0;
-    std::uint32_t Type = 0; // the platform's value type code, 1 to 8
+    std::uint32_t Type = 0; // an EncoderParameterValueType, Byte to RationalRange
     Bytes Value;            // the values in the platform's layout
 };
 

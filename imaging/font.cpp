@@ -12,11 +12,7 @@ Font::~Font()
 
 bool Font::Delete()
 {
-    if (!ClassHandle)
-        return false;
-    const GpStatus status = StoreStatus(Flat().GdipDeleteFont(static_cast<GpFont*>(ClassHandle)));
-    SetNativeHandle(nullptr);
-    return status == Ok;
+    return ReleaseFrom(*this, ClassHandle, Flat().GdipDeleteFont);
 }
 
 bool Font::CreateFromFamilyName(const std::string& familyName, float emSize, std::int32_t style, std::int32_t unit)
@@ -25,17 +21,14 @@ bool Font::CreateFromFamilyName(const std::string& familyName, float emSize, std
     // fonts.
     FontFamily family;
     family.CreateFromName(familyName);
-
-    auto* font = static_cast<GpFont*>(ClassHandle);
-    const GpStatus status = StoreStatus(
-        Flat().GdipCreateFont(static_cast<const GpFontFamily*>(family.GetNativeHandle()), emSize, style, unit, &font));
-    ClassHandle = font;
-    SetNativeHandle(ClassHandle);
+    const bool created =
+        CreateInto(*this, ClassHandle, Flat().GdipCreateFont, family.GetNativeHandle(), emSize, style, unit);
+    const GpStatus status = LastStatus;
 
     // The family is ours to release; its status is not the answer.
     family.Delete();
     StoreStatus(status);
-    return status == Ok;
+    return created;
 }
 
 } // namespace quillory

@@ -22,12 +22,12 @@ public:
     virtual bool Delete();
 
     // A font of the installed family `familyName` (UTF-8) at `emSize` in
-    // `unit` (0 world, 3 points, ...) and `style` (0 regular). The family is
+    // `unit` (UnitPoint, ...) and `style` (FontStyle bits). The family is
     // looked up, used and deleted again; a name no family has passes a null
     // family and the platform's refusal is the answer. LastStatus ends with
     // the font creation's status. A font already held is not released.
-    virtual bool CreateFromFamilyName(
-        const std::string& familyName, float emSize, std::int32_t style = 0, std::int32_t unit = 0);
+    virtual bool CreateFromFamilyName(const std::string& familyName, float emSize,
+        std::int32_t style = FontStyleRegular, std::int32_t unit = UnitWorld);
 };
 
 } // namespace quillory

@@ -18,7 +18,7 @@ class StringFormat;
 // Owns its platform context; ClassHandle is the graphics handle every
 // operation passes. Object arguments are passed as their native handles; an
 // empty object passes null and the platform's refusal is the answer.
-// Operations store their status in LastStatus and return true for status 0.
+// Operations store their status in LastStatus and return true for Ok.
 class Graphics : public ImagingObject {
 public:
     Graphics() = default;
@@ -49,8 +49,9 @@ public:
 
     // Draws the whole of `image` scaled into the rectangle. Asks the image
     // for its width and height first (each a call of its own); the draw's
-    // status is the answer. `sourceUnit` 2 is pixels.
-    virtual bool DrawImageRect(const Image& image, float x, float y, float width, float height, GpUnit sourceUnit = 2);
+    // status is the answer.
+    virtual bool DrawImageRect(
+        const Image& image, float x, float y, float width, float height, GpUnit sourceUnit = UnitPixel);
 };
 
 } // namespace quillory

@@ -1,5 +1,6 @@
 #include "image.h"
 
+#include "conversions.h"
 #include "gdiplus_binding.h"
 
 namespace quillory {
@@ -24,9 +25,7 @@ bool Image::Dispose()
     if (!ClassHandle)
         return false;
     LoadStream.Close();
-    const GpStatus status = StoreStatus(Flat().GdipDisposeImage(static_cast<GpImage*>(ClassHandle)));
-    SetNativeHandle(nullptr);
-    return status == Ok;
+    return ReleaseFrom(*this, ClassHandle, Flat().GdipDisposeImage);
 }
 
 bool Image::LoadFromBytes(const Bytes& data, bool useIcm)
@@ -34,12 +33,8 @@ bool Image::LoadFromBytes(const Bytes& data, bool useIcm)
     // The bytes are copied into the stream's own block, which the platform
     // goes on reading while the image lives.
     LoadStream.CreateFromBytes(data);
-    auto* image = static_cast<GpImage*>(ClassHandle);
     const auto load = useIcm ? Flat().GdipLoadImageFromStreamICM : Flat().GdipLoadImageFromStream;
-    const GpStatus status = StoreStatus(load(LoadStream.GetStream(), &image));
-    ClassHandle = image;
-    SetNativeHandle(ClassHandle);
-    return status == Ok;
+    return CreateInto(*this, ClassHandle, load, LoadStream.GetStream());
 }
 
 Bytes Image::SaveToBytes(std::optional<std::string> format, const EncoderParameterSet* set)
@@ -58,36 +53,26 @@ Bytes Image::SaveToBytes(std::optional<std::string> format, const EncoderParamet
         format = GetRawFormat();
     const GUID clsid = GuidFromBytes(TextToGuid(FindEncoderClsid(*format)));
     encoded.CreateFromBytes();
-    const GpStatus status = StoreStatus(Flat().GdipSaveImageToStream(
-        static_cast<GpImage*>(ClassHandle), encoded.GetStream(), &clsid, parameters ? parameters->Get() : nullptr));
     // Whatever a failed save left in the stream is not a picture.
-    if (status != Ok)
+    if (!Act(Flat().GdipSaveImageToStream, ClassHandle, encoded.GetStream(), &clsid,
+            parameters ? parameters->Get() : nullptr))
         return {};
     return encoded.ToBytes();
 }
 
 std::uint32_t Image::GetWidth() const
 {
-    UINT width = 0;
-    if (StoreStatus(Flat().GdipGetImageWidth(static_cast<GpImage*>(ClassHandle), &width)) != Ok)
-        return 0;
-    return width;
+    return Get(Flat().GdipGetImageWidth, ClassHandle);
 }
 
 std::uint32_t Image::GetHeight() const
 {
-    UINT height = 0;
-    if (StoreStatus(Flat().GdipGetImageHeight(static_cast<GpImage*>(ClassHandle), &height)) != Ok)
-        return 0;
-    return height;
+    return Get(Flat().GdipGetImageHeight, ClassHandle);
 }
 
 std::string Image::GetRawFormat() const
 {
-    GUID format = {};
-    if (StoreStatus(Flat().GdipGetImageRawFormat(static_cast<GpImage*>(ClassHandle), &format)) != Ok)
-        format = {};
-    return GuidToText(GuidBytes(format));
+    return GuidToText(GuidBytes(Get(Flat().GdipGetImageRawFormat, ClassHandle)));
 }
 
 } // namespace quillory

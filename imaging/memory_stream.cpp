@@ -1,5 +1,7 @@
 #include "memory_stream.h"
 
+#include "status_kit.h"
+
 #include <win32/win32.h>
 
 #include <cstring>

@@ -3,7 +3,7 @@
 // The road between the library's byte buffers and the platform's streams: a
 // COM stream over a movable global memory block that this object owns.
 
-#include "imaging_object.h"
+#include "imaging_types.h"
 
 #include <win32/win32_types.h>
 

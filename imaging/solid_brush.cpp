@@ -22,33 +22,22 @@ void SolidBrush::SetSubclassHandle(Handle handle)
 
 bool SolidBrush::Delete()
 {
-    if (!ClassHandle)
-        return false;
-    const GpStatus status = StoreStatus(Flat().GdipDeleteBrush(static_cast<GpBrush*>(ClassHandle)));
-    SetNativeHandle(nullptr);
-    return status == Ok;
+    return ReleaseFrom(*this, ClassHandle, Flat().GdipDeleteBrush);
 }
 
 bool SolidBrush::Create(std::uint32_t color)
 {
-    auto* brush = static_cast<GpSolidFill*>(SolidFillHandle);
-    const GpStatus status = StoreStatus(Flat().GdipCreateSolidFill(color, &brush));
-    SolidFillHandle = brush;
-    SetNativeHandle(SolidFillHandle);
-    return status == Ok;
+    return CreateInto(*this, SolidFillHandle, Flat().GdipCreateSolidFill, color);
 }
 
 bool SolidBrush::SetColor(std::uint32_t color)
 {
-    return StoreStatus(Flat().GdipSetSolidFillColor(static_cast<GpSolidFill*>(SolidFillHandle), color)) == Ok;
+    return Act(Flat().GdipSetSolidFillColor, SolidFillHandle, color);
 }
 
 std::uint32_t SolidBrush::GetColor() const
 {
-    ARGB color = 0;
-    if (StoreStatus(Flat().GdipGetSolidFillColor(static_cast<GpSolidFill*>(SolidFillHandle), &color)) != Ok)
-        return 0;
-    return color;
+    return Get(Flat().GdipGetSolidFillColor, SolidFillHandle);
 }
 
 } // namespace quillory

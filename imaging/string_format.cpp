@@ -11,30 +11,22 @@ StringFormat::~StringFormat()
 
 bool StringFormat::Delete()
 {
-    if (!ClassHandle)
-        return false;
-    const GpStatus status = StoreStatus(Flat().GdipDeleteStringFormat(static_cast<GpStringFormat*>(ClassHandle)));
-    SetNativeHandle(nullptr);
-    return status == Ok;
+    return ReleaseFrom(*this, ClassHandle, Flat().GdipDeleteStringFormat);
 }
 
 bool StringFormat::Create(std::int32_t flags, std::int32_t language)
 {
-    auto* format = static_cast<GpStringFormat*>(ClassHandle);
-    const GpStatus status = StoreStatus(Flat().GdipCreateStringFormat(flags, static_cast<LANGID>(language), &format));
-    ClassHandle = format;
-    SetNativeHandle(ClassHandle);
-    return status == Ok;
+    return CreateInto(*this, ClassHandle, Flat().GdipCreateStringFormat, flags, static_cast<LANGID>(language));
 }
 
 bool StringFormat::SetAlign(std::int32_t alignment)
 {
-    return StoreStatus(Flat().GdipSetStringFormatAlign(static_cast<GpStringFormat*>(ClassHandle), alignment)) == Ok;
+    return Act(Flat().GdipSetStringFormatAlign, ClassHandle, alignment);
 }
 
 bool StringFormat::SetLineAlign(std::int32_t alignment)
 {
-    return StoreStatus(Flat().GdipSetStringFormatLineAlign(static_cast<GpStringFormat*>(ClassHandle), alignment)) == Ok;
+    return Act(Flat().GdipSetStringFormatLineAlign, ClassHandle, alignment);
 }
 
 } // namespace quillory

@@ -22,16 +22,16 @@ public:
     // (LastStatus untouched).
     virtual bool Delete();
 
-    // A new format with the platform's format flags (0x800 measures trailing
-    // spaces) and language identifier (16 bits reach the platform). The
+    // A new format with the platform's format flags (StringFormatFlags bits)
+    // and language identifier (16 bits reach the platform). The
     // handle the platform wrote, if any, is taken whatever the status; a
     // format already held is not released.
     virtual bool Create(std::int32_t flags = 0, std::int32_t language = 0);
 
-    // Horizontal alignment: 0 near, 1 centre, 2 far.
+    // Horizontal alignment: StringAlignmentNear, Center or Far.
     virtual bool SetAlign(std::int32_t alignment);
 
-    // Vertical alignment of the lines: 0 near (top), 1 centre, 2 far.
+    // Vertical alignment of the lines: StringAlignmentNear (top), Center or Far.
     virtual bool SetLineAlign(std::int32_t alignment);
 };
 

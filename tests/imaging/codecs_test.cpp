@@ -3,6 +3,7 @@
 
 #include "codecs.h"
 
+#include "conversions.h"
 #include "encoder_listing.h"
 #include "fake_fixture.h"
 

@@ -3,6 +3,7 @@
 
 #include "image.h"
 
+#include "conversions.h"
 #include "encoder_listing.h"
 #include "fake_fixture.h"
 
