@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 namespace engine {
@@ -20,5 +21,18 @@ struct DeviceBox {
     int right = 0;
     int bottom = 0;
 };
+
+inline bool isEmpty(const DeviceBox& box)
+{
+    return box.left >= box.right || box.top >= box.bottom;
+}
+
+// The pixels in both boxes; an empty box (all zero) when none.
+inline DeviceBox intersect(const DeviceBox& a, const DeviceBox& b)
+{
+    const DeviceBox box{
+        std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+    return isEmpty(box) ? DeviceBox{} : box;
+}
 
 } // namespace engine

@@ -1,7 +1,10 @@
 #include "graphics/graphics.h"
 
+#include "core/enumerations.h"
+#include "core/failure.h"
 #include "graphics/compositor.h"
 #include "graphics/image_resampler.h"
+#include "graphics/shape_painter.h"
 #include "image/bitmap.h"
 #include "image/pixel_surface.h"
 
@@ -12,20 +15,6 @@
 namespace engine {
 
 namespace {
-
-DeviceBox intersect(const DeviceBox& a, const DeviceBox& b)
-{
-    DeviceBox box{
-        std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
-    if (box.left >= box.right || box.top >= box.bottom)
-        return DeviceBox{};
-    return box;
-}
-
-bool isEmpty(const DeviceBox& box)
-{
-    return box.left >= box.right || box.top >= box.bottom;
-}
 
 // The first device pixel whose centre is at or after `edge`, clamped to a
 // range where the box arithmetic cannot overflow.
@@ -77,15 +66,50 @@ float Graphics::pixelsPerPageUnitY() const
 
 Graphics::Affine Graphics::worldToDevice() const
 {
-    const float scaleX = pixelsPerPageUnitX();
-    const float scaleY = pixelsPerPageUnitY();
-    return Affine{world_.m11 * scaleX, world_.m12 * scaleY, world_.m21 * scaleX, world_.m22 * scaleY,
-        world_.dx * scaleX, world_.dy * scaleY};
+    return world_.then(AffineTransform::scaling(pixelsPerPageUnitX(), pixelsPerPageUnitY()));
+}
+
+AffineTransform Graphics::worldToPixelCentres() const
+{
+    const bool halfPixel = pixelOffsetMode_ == PixelOffsetModeHalf || pixelOffsetMode_ == PixelOffsetModeHighQuality;
+    if (!halfPixel)
+        return worldToDevice();
+    return worldToDevice().then(AffineTransform::translation(-0.5f, -0.5f));
+}
+
+bool Graphics::antialiases() const
+{
+    return smoothingMode_ == SmoothingModeAntiAlias || smoothingMode_ == SmoothingModeAntiAlias8x8 ||
+        smoothingMode_ == SmoothingModeHighQuality;
 }
 
 bool Graphics::mapsAxisAligned() const
 {
-    return world_.m12 == 0 && world_.m21 == 0;
+    return world_.isAxisAligned();
+}
+
+GpStatus Graphics::multiplyWorldTransform(const AffineTransform& step, GpMatrixOrder order)
+{
+    if (!isMember<enumeration::MatrixOrder>(order))
+        return fail(InvalidParameter);
+    world_ = world_.combined(step, order);
+    return Ok;
+}
+
+GpStatus Graphics::setSmoothingMode(SmoothingMode mode)
+{
+    if (!isMember<enumeration::SmoothingMode>(mode) || mode == SmoothingModeInvalid)
+        return fail(InvalidParameter);
+    smoothingMode_ = mode;
+    return Ok;
+}
+
+GpStatus Graphics::setPixelOffsetMode(PixelOffsetMode mode)
+{
+    if (!isMember<enumeration::PixelOffsetMode>(mode) || mode == PixelOffsetModeInvalid)
+        return fail(InvalidParameter);
+    pixelOffsetMode_ = mode;
+    return Ok;
 }
 
 DeviceBox Graphics::bounds() const
@@ -93,58 +117,45 @@ DeviceBox Graphics::bounds() const
     return DeviceBox{0, 0, target_->width(), target_->height()};
 }
 
-DeviceBox Graphics::coveredBox(REAL x, REAL y, REAL width, REAL height) const
-{
-    const Affine device = worldToDevice();
-    const double left = static_cast<double>(device.m11) * x + device.dx;
-    const double right = static_cast<double>(device.m11) * (static_cast<double>(x) + width) + device.dx;
-    const double top = static_cast<double>(device.m22) * y + device.dy;
-    const double bottom = static_cast<double>(device.m22) * (static_cast<double>(y) + height) + device.dy;
-    // An infinite edge meeting an infinite size gives NaN: nothing is covered.
-    if (std::isnan(left) || std::isnan(right) || std::isnan(top) || std::isnan(bottom))
-        return DeviceBox{};
-    const DeviceBox covered{firstCentreAtOrAfter(std::min(left, right)), firstCentreAtOrAfter(std::min(top, bottom)),
-        firstCentreAtOrAfter(std::max(left, right)), firstCentreAtOrAfter(std::max(top, bottom))};
-    return intersect(covered, bounds());
-}
-
 GpStatus Graphics::fillRectangle(const Brush& brush, REAL x, REAL y, REAL width, REAL height)
 {
     if (std::isnan(x) || std::isnan(y) || std::isnan(width) || std::isnan(height))
-        return InvalidParameter;
+        return fail(InvalidParameter);
     const auto* solid = dynamic_cast<const SolidBrush*>(&brush);
     if (!solid)
-        return NotImplemented;
-    // Rotated and sheared fills need a rasterizer; they arrive with the
-    // transform routines.
-    if (!mapsAxisAligned())
-        return NotImplemented;
+        return fail(NotImplemented);
     if (!(width > 0) || !(height > 0))
         return Ok;
-    const DeviceBox box = coveredBox(x, y, width, height);
-    if (isEmpty(box))
-        return Ok;
-    const ARGB color = solid->color();
-    if ((color >> 24) == 255 && target_->deferOpaqueFill(box, color))
-        return Ok;
-    fillSolid(target_->canvas(box), box, color);
+    ShapePainter painter(*target_, worldToPixelCentres(), antialiases());
+    return painter.fillRectangle(GpRectF{x, y, width, height}, solid->color());
+}
+
+GpStatus Graphics::fillRectangles(const Brush& brush, std::span<const GpRectF> rectangles)
+{
+    for (const GpRectF& rectangle : rectangles) {
+        if (std::isnan(rectangle.X) || std::isnan(rectangle.Y) || std::isnan(rectangle.Width) ||
+            std::isnan(rectangle.Height))
+            return fail(InvalidParameter);
+    }
+    for (const GpRectF& rectangle : rectangles)
+        ENGINE_PROPAGATE(fillRectangle(brush, rectangle.X, rectangle.Y, rectangle.Width, rectangle.Height));
     return Ok;
 }
 
 GpStatus Graphics::drawImage(Image& image, const GpRectF& destination, const GpRectF& source, GpUnit sourceUnit)
 {
     if (!isUnit(sourceUnit))
-        return InvalidParameter;
+        return fail(InvalidParameter);
     for (REAL value : {destination.X, destination.Y, destination.Width, destination.Height, source.X, source.Y,
              source.Width, source.Height}) {
         if (std::isnan(value))
-            return InvalidParameter;
+            return fail(InvalidParameter);
     }
     if (!(source.Width > 0) || !(source.Height > 0))
-        return InvalidParameter;
+        return fail(InvalidParameter);
     auto* bitmap = dynamic_cast<Bitmap*>(&image);
     if (!bitmap || sourceUnit != UnitPixel || !mapsAxisAligned())
-        return NotImplemented;
+        return fail(NotImplemented);
     if (destination.Width == 0 || destination.Height == 0)
         return Ok;
 

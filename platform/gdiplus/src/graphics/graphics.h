@@ -5,12 +5,14 @@
 
 #include "core/object.h"
 #include "core/units.h"
+#include "geometry/affine_transform.h"
 #include "graphics/brush.h"
 #include "graphics/coverage.h"
 
 #include <gdiplus/flat_types.h>
 
 #include <memory>
+#include <span>
 
 namespace engine {
 
@@ -18,12 +20,13 @@ class Bitmap;
 class Image;
 class PixelSurface;
 
-// Device pixels have their centres at integer coordinates (the interface's
-// default pixel offset mode): device pixel (x, y) is covered by an aliased
-// shape when the point (x, y) lies inside it, left and top edges included,
-// right and bottom edges excluded. A rectangle with integer corners therefore
+// In the default pixel offset mode device pixels have their centres at
+// integer coordinates: device pixel (x, y) is covered by an aliased shape
+// when the point (x, y) lies inside it, left and top edges included, right
+// and bottom edges excluded. A rectangle with integer corners therefore
 // covers exactly its pixels, and a rectangle from 0.5 to 2.5 covers pixels
-// 1 and 2.
+// 1 and 2. The Half and HighQuality modes move the centres to (x + 0.5,
+// y + 0.5); ShapePainter states how each drawing is rasterized.
 class Graphics : public Object {
 public:
     // A context drawing on `target` whose resolution is the given dots per
@@ -35,17 +38,22 @@ public:
     // caller reading its own pixel memory sees every drawing.
     ~Graphics() override;
 
-    // Fills the world rectangle with `brush`, source-over, without
-    // antialiasing. An empty or negative-sized rectangle draws nothing;
-    // InvalidParameter for a NaN coordinate; NotImplemented for brushes other
-    // than solid ones.
+    // Fills the world rectangle with `brush`, source-over, through the world
+    // and page transforms, antialiased when the smoothing mode asks for it.
+    // An empty or negative-sized rectangle draws nothing; InvalidParameter
+    // for a NaN coordinate; NotImplemented for brushes other than solid ones.
     GpStatus fillRectangle(const Brush& brush, REAL x, REAL y, REAL width, REAL height);
+
+    // Fills each rectangle in turn as fillRectangle does. InvalidParameter,
+    // drawing none of them, when any holds a NaN.
+    GpStatus fillRectangles(const Brush& brush, std::span<const GpRectF> rectangles);
 
     // Draws the `source` rectangle of `image` (in `sourceUnit`, pixels only)
     // scaled into the world rectangle `destination` with the context's
     // interpolation, source-over. A negative destination width or height
     // mirrors the image. InvalidParameter for a source unit outside the Unit
-    // enumeration, an empty or negative source rectangle or a NaN.
+    // enumeration, an empty or negative source rectangle or a NaN;
+    // NotImplemented while the mapping rotates or shears.
     GpStatus drawImage(Image& image, const GpRectF& destination, const GpRectF& source, GpUnit sourceUnit);
 
     // For text: blends `color` (straight ARGB) through `mask`, whose top-left
@@ -62,9 +70,7 @@ public:
     // For text: the mapping from world coordinates to device pixels (world
     // transform, page unit and page scale combined): x' = m11 x + m21 y + dx,
     // y' = m12 x + m22 y + dy.
-    struct Affine {
-        float m11 = 1, m12 = 0, m21 = 0, m22 = 1, dx = 0, dy = 0;
-    };
+    using Affine = AffineTransform;
     Affine worldToDevice() const;
 
     // For text: device pixels per world unit along each axis before the world
@@ -80,23 +86,40 @@ public:
     GpUnit pageUnit() const { return pageUnit_; }
     REAL pageScale() const { return pageScale_; }
     InterpolationMode interpolationMode() const { return interpolationMode_; }
+    const AffineTransform& worldTransform() const { return world_; }
+    SmoothingMode smoothingMode() const { return smoothingMode_; }
+    PixelOffsetMode pixelOffsetMode() const { return pixelOffsetMode_; }
+
+    // The world transform is any transform, invertible or not: a flat one
+    // draws nothing.
+    void setWorldTransform(const AffineTransform& transform) { world_ = transform; }
+    // Combines `step` with the world transform in `order`; InvalidParameter,
+    // changing nothing, for an order outside MatrixOrder.
+    GpStatus multiplyWorldTransform(const AffineTransform& step, GpMatrixOrder order);
+    // InvalidParameter, changing nothing, for a value outside the
+    // enumeration and for its Invalid member.
+    GpStatus setSmoothingMode(SmoothingMode mode);
+    GpStatus setPixelOffsetMode(PixelOffsetMode mode);
 
 private:
-    // The device pixels an aliased world rectangle covers, limited to the
-    // target's bounds (and clip); empty when none. Requires an axis-aligned
-    // mapping.
-    DeviceBox coveredBox(REAL x, REAL y, REAL width, REAL height) const;
+    // World coordinates to the coordinates in which device pixel (x, y) has
+    // its centre at (x, y): the device mapping and the pixel offset.
+    AffineTransform worldToPixelCentres() const;
+    bool antialiases() const;
     DeviceBox bounds() const;
     bool mapsAxisAligned() const;
 
     std::shared_ptr<PixelSurface> target_;
     float dpiX_;
     float dpiY_;
-    Affine world_;                  // the world transform; identity until transform routines exist
+    AffineTransform world_;
     GpUnit pageUnit_ = UnitDisplay; // one pixel on a bitmap
     REAL pageScale_ = 1.0f;
-    INT textRenderingHint_ = 0;               // SystemDefault
-    InterpolationMode interpolationMode_ = 3; // Bilinear
+    INT textRenderingHint_ = 0; // SystemDefault
+    InterpolationMode interpolationMode_ = InterpolationModeBilinear;
+    // A new context reports None; Default draws the same (no antialiasing).
+    SmoothingMode smoothingMode_ = SmoothingModeNone;
+    PixelOffsetMode pixelOffsetMode_ = PixelOffsetModeDefault;
 };
 
 } // namespace engine

@@ -1,0 +1,57 @@
+#pragma once
+
+// An affine transform as the interface's matrices hold it: six single-precision
+// elements acting on row vectors, so a point (x, y) becomes
+//   x' = m11 x + m21 y + dx,   y' = m12 x + m22 y + dy.
+// Combining two transforms is a matrix product; the order says which of them
+// acts first (MatrixOrderPrepend: the new one, which goes on the left of the
+// product; MatrixOrderAppend: the existing one).
+
+#include <gdiplus/flat_types.h>
+
+namespace engine {
+
+// A point in double precision, for the geometry that follows a transform.
+struct Point {
+    double x = 0;
+    double y = 0;
+};
+
+struct AffineTransform {
+    REAL m11 = 1, m12 = 0, m21 = 0, m22 = 1, dx = 0, dy = 0;
+
+    static AffineTransform translation(REAL x, REAL y);
+    static AffineTransform scaling(REAL x, REAL y);
+    // Turns by `degrees`, clockwise on a device whose y axis points down.
+    // Quarter turns are exact: a context turned by 90 degrees still maps
+    // rectangles onto rectangles.
+    static AffineTransform rotation(REAL degrees);
+    // x' = x + shearX y, y' = shearY x + y.
+    static AffineTransform shearing(REAL shearX, REAL shearY);
+
+    // This transform followed by `next` (the row-vector product this * next).
+    AffineTransform then(const AffineTransform& next) const;
+
+    // This transform combined with `step` in the given MatrixOrder; the
+    // order must be a member of the enumeration.
+    AffineTransform combined(const AffineTransform& step, GpMatrixOrder order) const;
+
+    // Whether every element is finite and the determinant is not zero.
+    bool isInvertible() const;
+    bool isIdentity() const;
+    // Whether no rotation or shear is involved: horizontal and vertical
+    // lines stay horizontal and vertical.
+    bool isAxisAligned() const { return m12 == 0 && m21 == 0; }
+
+    // Replaces this transform with its inverse; InvalidParameter, leaving it
+    // as it was, when it has none.
+    GpStatus invert();
+
+    // The image of a point, and of a vector (which ignores the translation).
+    Point apply(Point point) const;
+    Point applyToVector(Point vector) const;
+
+    bool operator==(const AffineTransform&) const = default;
+};
+
+} // namespace engine
