@@ -1,5 +1,6 @@
 #include "recording_fake.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <tuple>
@@ -106,6 +107,19 @@ template <typename T> void IssueIfOutHandle(T value)
     }
 }
 
+// Copies a scripted output into the last parameter when it points at a
+// writable value (a size, a colour, a GUID record).
+template <typename T> void WriteOutput(T value, const std::vector<std::uint8_t>& output)
+{
+    if constexpr (std::is_pointer_v<T>) {
+        using Pointee = std::remove_pointer_t<T>;
+        if constexpr (!std::is_const_v<Pointee> && !std::is_void_v<Pointee> && Complete<Pointee>) {
+            if (value)
+                std::memcpy(value, output.data(), std::min(sizeof(Pointee), output.size()));
+        }
+    }
+}
+
 template <typename Signature> struct Faked;
 
 template <typename Result, typename... Parameters> struct Faked<Result(Parameters...)> {
@@ -117,6 +131,10 @@ template <typename Result, typename... Parameters> struct Faked<Result(Parameter
         fake.Record({Name, RecordAll(arguments, std::index_sequence_for<Parameters...>())});
         if (const auto& hook = fake.on.*Hook)
             return hook(parameters...);
+        if constexpr (sizeof...(Parameters) > 0) {
+            if (const auto* output = fake.OutputFor(Name))
+                WriteOutput(std::get<sizeof...(Parameters) - 1>(arguments), *output);
+        }
         if constexpr (std::is_same_v<Result, GpStatus>) {
             GpStatus status = fake.StatusFor(Name);
             if (status == Ok)
@@ -195,6 +213,12 @@ GpStatus RecordingFake::StatusFor(std::string_view routine) const
 {
     auto found = statuses_.find(routine);
     return found == statuses_.end() ? Ok : found->second;
+}
+
+const std::vector<std::uint8_t>* RecordingFake::OutputFor(std::string_view routine) const
+{
+    auto found = outputs_.find(routine);
+    return found == outputs_.end() ? nullptr : &found->second;
 }
 
 } // namespace quillory::testing

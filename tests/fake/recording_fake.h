@@ -55,6 +55,17 @@ public:
     // (0 unless scripted). Out-handles are written only when it is 0.
     void SetStatus(std::string_view routine, GpStatus status);
 
+    // Every later call of `routine` without a hook writes `value` into its
+    // last parameter (an output), whatever status it answers: a refusing
+    // platform may still write, and a wrapper must not take that for a value.
+    template <typename T> void SetOutput(std::string_view routine, const T& value)
+    {
+        std::vector<std::uint8_t> bytes(sizeof(T));
+        std::memcpy(bytes.data(), &value, sizeof(T));
+        outputs_.insert_or_assign(std::string(routine), std::move(bytes));
+    }
+    const std::vector<std::uint8_t>* OutputFor(std::string_view routine) const;
+
     // The handle values the fake writes into out-handle arguments: distinct,
     // non-zero and never dereferenced.
     std::uintptr_t LastHandleIssued() const { return nextHandle_ - 1; }
@@ -84,6 +95,7 @@ public:
 private:
     std::vector<Call> calls_;
     std::map<std::string, GpStatus, std::less<>> statuses_;
+    std::map<std::string, std::vector<std::uint8_t>, std::less<>> outputs_;
     std::uintptr_t nextHandle_ = 0x1000;
     FlatRoutines previous_;
     bool hadPrevious_ = false;

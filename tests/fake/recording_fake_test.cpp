@@ -1,5 +1,7 @@
 #include "recording_fake.h"
 
+#include "expected_arguments.h"
+
 #include <gtest/gtest.h>
 
 namespace quillory::testing {
@@ -56,6 +58,64 @@ TEST(RecordingFake, HooksScriptOutputsAndResults)
     EXPECT_EQ(Flat().GdipGetImageWidth(nullptr, &width), Win32Error);
     EXPECT_EQ(width, 230u);
     EXPECT_EQ(fake.RoutinesCalled(), std::vector<std::string>{"GdipGetImageWidth"});
+}
+
+TEST(RecordingFake, AScriptedOutputIsWrittenWhateverTheStatus)
+{
+    RecordingFake fake;
+    fake.SetOutput<UINT>("GdipGetImageHeight", 200);
+    for (GpStatus status : {GpStatus{Ok}, GpStatus{ObjectBusy}}) {
+        fake.SetStatus("GdipGetImageHeight", status);
+        UINT height = 0;
+        EXPECT_EQ(Flat().GdipGetImageHeight(nullptr, &height), status);
+        EXPECT_EQ(height, 200u);
+    }
+    UINT width = 7;
+    Flat().GdipGetImageWidth(nullptr, &width);
+    EXPECT_EQ(width, 7u) << "only the routine named gets the output";
+}
+
+TEST(ExpectedArguments, MatchExactlyAndNameEveryDifference)
+{
+    RecordingFake fake;
+    const char16_t text[] = u"Hi";
+    GpRectF layout{1.5f, 2, 30, 40};
+    Flat().GdipDrawString(reinterpret_cast<GpGraphics*>(0x6A), reinterpret_cast<const WCHAR*>(text), 2, nullptr,
+        &layout, nullptr, nullptr);
+    const Call& call = fake.Calls().at(0);
+    const auto handle = reinterpret_cast<const void*>(0x6A);
+    EXPECT_EQ(ArgumentMismatches(call,
+                  {handle, u"Hi", 2, nullptr, ExpectedArgument::Records(std::vector<GpRectF>{layout}), nullptr,
+                      ExpectedArgument::Any()}),
+        "");
+
+    struct Case {
+        const char* why;
+        std::vector<ExpectedArgument> expected;
+        const char* mismatch;
+    };
+    const auto rest = [](std::vector<ExpectedArgument> first) {
+        first.insert(first.end(), {nullptr, ExpectedArgument::Any(), nullptr, nullptr});
+        return first;
+    };
+    const Case cases[] = {
+        {"another handle", rest({reinterpret_cast<const void*>(0x6B), u"Hi", 2}), "argument 0"},
+        {"other text", rest({handle, u"Ho", 2}), "argument 1"},
+        {"an integer where the text is", rest({handle, 0, 2}), "argument 1"},
+        {"another length", rest({handle, u"Hi", 3}), "argument 2"},
+        {"a real where an integer is", rest({handle, u"Hi", 2.0f}), "argument 2"},
+        {"one argument short", {handle, u"Hi", 2, nullptr, ExpectedArgument::Any(), nullptr}, "6 expected"},
+    };
+    for (const auto& each : cases)
+        EXPECT_NE(ArgumentMismatches(call, each.expected).find(each.mismatch), std::string::npos) << each.why;
+
+    GpRectF other = layout;
+    other.Height = 41;
+    EXPECT_NE(
+        ArgumentMismatches(call,
+            {handle, u"Hi", 2, nullptr, ExpectedArgument::Records(std::vector<GpRectF>{other}), nullptr, nullptr}),
+        "")
+        << "a record that differs in one field";
 }
 
 TEST(RecordingFake, LeavesNoTableBehind)

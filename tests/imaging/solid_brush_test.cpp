@@ -18,13 +18,40 @@ struct SolidBrushProbe : SolidBrush {
 
 using SolidBrushTest = FakeTest;
 
-TEST_F(SolidBrushTest, CreatePassesTheColourAndFillsAllThreeHandles)
+TEST_F(SolidBrushTest, OneCallOperations)
+{
+    SolidBrush brush;
+    brush.SetNativeHandle(FakeHandle(0xB5));
+    SolidBrush empty;
+    SolidBrush created;
+    // A refusing platform that still wrote a colour does not make it the brush's.
+    fake.SetOutput<ARGB>("GdipGetSolidFillColor", 0x80123456);
+    const Handle held = FakeHandle(0xB5);
+    const auto any = ExpectedArgument::Any();
+    RunTable({
+        {"Create", [&] { return created.Create(0xFFFF7D7D); }, "GdipCreateSolidFill", {0xFFFF7D7Du, any}, Ok, true},
+        {"Create", [&] { return empty.Create(0xFF000000); }, "GdipCreateSolidFill", {0xFF000000u, any}, OutOfMemory,
+            false},
+        {"SetColor", [&] { return brush.SetColor(0xFFB7FF9B); }, "GdipSetSolidFillColor", {held, 0xFFB7FF9Bu}, Ok,
+            true},
+        {"SetColor", [&] { return brush.SetColor(0xFFB7FF9B); }, "GdipSetSolidFillColor", {held, 0xFFB7FF9Bu},
+            InvalidParameter, false},
+        {"GetColor", [&] { return std::uint64_t{brush.GetColor()}; }, "GdipGetSolidFillColor", {held, any}, Ok,
+            std::uint64_t{0x80123456}},
+        {"GetColor", [&] { return std::uint64_t{brush.GetColor()}; }, "GdipGetSolidFillColor", {held, any},
+            InvalidParameter, std::uint64_t{0}},
+        {"SetColor on an empty brush", [&] { return empty.SetColor(0xFF000000); }, "GdipSetSolidFillColor",
+            {nullptr, 0xFF000000u}, InvalidParameter, false},
+        {"GetColor on an empty brush", [&] { return std::uint64_t{empty.GetColor()}; }, "GdipGetSolidFillColor",
+            {nullptr, any}, InvalidParameter, std::uint64_t{0}},
+    });
+    brush.SetNativeHandle(nullptr);
+}
+
+TEST_F(SolidBrushTest, CreateFillsAllThreeHandles)
 {
     SolidBrushProbe brush;
     EXPECT_TRUE(brush.Create(0xFFFF7D7D));
-    EXPECT_EQ(LastStatus, Ok);
-    const auto call = OnlyCall("GdipCreateSolidFill");
-    EXPECT_EQ(call.arguments[0].integer, 0xFFFF7D7D);
     EXPECT_THAT(brush.Copies(), Each(FakeHandle(fake.LastHandleIssued())));
 }
 
@@ -53,53 +80,6 @@ TEST_F(SolidBrushTest, CreateDeleteCreateHoldsTheSecondBrush)
     EXPECT_NE(brush.GetNativeHandle(), first);
     EXPECT_THAT(brush.Copies(), Each(FakeHandle(fake.LastHandleIssued())));
     EXPECT_EQ(PointerArgument(OnlyCall("GdipDeleteBrush"), 0), first);
-}
-
-TEST_F(SolidBrushTest, SetColorPassesTheSolidFillHandleAndTheColour)
-{
-    SolidBrush brush;
-    brush.Create(0xFFFF7D7D);
-    for (GpStatus status : {GpStatus{Ok}, GpStatus{InvalidParameter}}) {
-        fake.ClearCalls();
-        fake.SetStatus("GdipSetSolidFillColor", status);
-        EXPECT_EQ(brush.SetColor(0xFFB7FF9B), status == Ok);
-        EXPECT_EQ(LastStatus, status);
-        const auto call = OnlyCall("GdipSetSolidFillColor");
-        EXPECT_EQ(PointerArgument(call, 0), brush.GetNativeHandle());
-        EXPECT_EQ(call.arguments[1].integer, 0xFFB7FF9B);
-    }
-}
-
-TEST_F(SolidBrushTest, GetColorGivesThePlatformsColourOrZeroAfterARefusal)
-{
-    struct Case {
-        GpStatus status;
-        std::uint32_t expected;
-    };
-    SolidBrush brush;
-    brush.Create(0);
-    for (const auto& each : {Case{Ok, 0x80123456}, Case{InvalidParameter, 0}}) {
-        fake.ClearCalls();
-        fake.on.GdipGetSolidFillColor = [&each](GpSolidFill*, ARGB* color) {
-            *color = 0x80123456;
-            return each.status;
-        };
-        EXPECT_EQ(brush.GetColor(), each.expected);
-        EXPECT_EQ(LastStatus, each.status);
-        EXPECT_EQ(PointerArgument(OnlyCall("GdipGetSolidFillColor"), 0), brush.GetNativeHandle());
-    }
-}
-
-TEST_F(SolidBrushTest, OperationsOnAnEmptyBrushPassANullHandle)
-{
-    SolidBrush brush;
-    fake.SetStatus("GdipSetSolidFillColor", InvalidParameter);
-    fake.SetStatus("GdipGetSolidFillColor", InvalidParameter);
-    EXPECT_FALSE(brush.SetColor(0xFF000000));
-    EXPECT_EQ(brush.GetColor(), 0u);
-    EXPECT_EQ(LastStatus, InvalidParameter);
-    EXPECT_EQ(PointerArgument(OnlyCall("GdipSetSolidFillColor"), 0), nullptr);
-    EXPECT_EQ(PointerArgument(OnlyCall("GdipGetSolidFillColor"), 0), nullptr);
 }
 
 } // namespace

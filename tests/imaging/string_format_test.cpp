@@ -13,43 +13,48 @@ using ::testing::ElementsAre;
 
 using StringFormatTest = FakeTest;
 
-TEST_F(StringFormatTest, CreatePassesFlagsAndLanguage)
+TEST_F(StringFormatTest, OneCallOperations)
 {
-    struct Case {
-        const char* why;
-        std::optional<std::int32_t> flags;
-        std::optional<std::int32_t> language;
-        std::int64_t expectedFlags;
-        std::int64_t expectedLanguage;
-    };
-    const Case cases[] = {
-        {"both left out", std::nullopt, std::nullopt, 0, 0},
-        {"the renderer's: measure trailing spaces", 2048, 0, 2048, 0},
-        {"a language", 0x4000, 0x0804, 0x4000, 0x0804},
-    };
-    for (const auto& each : cases) {
-        SCOPED_TRACE(each.why);
-        fake.ClearCalls();
-        StringFormat format;
-        bool created = false;
-        if (each.flags && each.language)
-            created = format.Create(*each.flags, *each.language);
-        else
-            created = format.Create();
-        EXPECT_TRUE(created);
-        EXPECT_EQ(LastStatus, Ok);
-        const auto call = OnlyCall("GdipCreateStringFormat");
-        EXPECT_EQ(call.arguments[0].integer, each.expectedFlags);
-        EXPECT_EQ(call.arguments[1].integer, each.expectedLanguage);
-        EXPECT_EQ(format.GetNativeHandle(), FakeHandle(fake.LastHandleIssued()));
-    }
+    StringFormat format;
+    format.SetNativeHandle(FakeHandle(0x5F));
+    StringFormat empty;
+    StringFormat created[4];
+    const Handle held = FakeHandle(0x5F);
+    const auto any = ExpectedArgument::Any();
+    RunTable({
+        {"Create with both left out", [&] { return created[0].Create(); }, "GdipCreateStringFormat", {0, 0, any}, Ok,
+            true},
+        {"Create as the renderer does: measure trailing spaces",
+            [&] { return created[1].Create(StringFormatFlagsMeasureTrailingSpaces, 0); }, "GdipCreateStringFormat",
+            {StringFormatFlagsMeasureTrailingSpaces, 0, any}, Ok, true},
+        {"Create with a language", [&] { return created[2].Create(StringFormatFlagsNoClip, 0x0804); },
+            "GdipCreateStringFormat", {StringFormatFlagsNoClip, 0x0804, any}, Ok, true},
+        {"Create refused", [&] { return created[3].Create(StringFormatFlagsMeasureTrailingSpaces, 0); },
+            "GdipCreateStringFormat", {StringFormatFlagsMeasureTrailingSpaces, 0, any}, OutOfMemory, false},
+        {"SetAlign", [&] { return format.SetAlign(StringAlignmentCenter); }, "GdipSetStringFormatAlign",
+            {held, StringAlignmentCenter}, Ok, true},
+        {"SetLineAlign", [&] { return format.SetLineAlign(StringAlignmentNear); }, "GdipSetStringFormatLineAlign",
+            {held, StringAlignmentNear}, Ok, true},
+        {"SetAlign on an empty format", [&] { return empty.SetAlign(StringAlignmentFar); }, "GdipSetStringFormatAlign",
+            {nullptr, StringAlignmentFar}, InvalidParameter, false},
+        {"SetLineAlign on an empty format", [&] { return empty.SetLineAlign(StringAlignmentFar); },
+            "GdipSetStringFormatLineAlign", {nullptr, StringAlignmentFar}, InvalidParameter, false},
+    });
+    format.SetNativeHandle(nullptr);
+}
+
+TEST_F(StringFormatTest, CreateTakesTheNewFormat)
+{
+    StringFormat format;
+    EXPECT_TRUE(format.Create());
+    EXPECT_EQ(format.GetNativeHandle(), FakeHandle(fake.LastHandleIssued()));
 }
 
 TEST_F(StringFormatTest, AFailedCreateKeepsWhatTheFormatHeld)
 {
     fake.SetStatus("GdipCreateStringFormat", OutOfMemory);
     StringFormat format;
-    EXPECT_FALSE(format.Create(2048, 0));
+    EXPECT_FALSE(format.Create(StringFormatFlagsMeasureTrailingSpaces, 0));
     EXPECT_EQ(LastStatus, OutOfMemory);
     EXPECT_EQ(format.GetNativeHandle(), nullptr);
 
@@ -63,9 +68,9 @@ TEST_F(StringFormatTest, TheRenderersSequenceHandsEachValueOnUnchanged)
 {
     {
         StringFormat format;
-        format.Create(2048, 0);
-        EXPECT_TRUE(format.SetAlign(1));
-        EXPECT_TRUE(format.SetLineAlign(0));
+        format.Create(StringFormatFlagsMeasureTrailingSpaces, 0);
+        EXPECT_TRUE(format.SetAlign(StringAlignmentCenter));
+        EXPECT_TRUE(format.SetLineAlign(StringAlignmentNear));
         EXPECT_TRUE(format.Delete());
     }
     ASSERT_THAT(fake.RoutinesCalled(),
@@ -74,28 +79,8 @@ TEST_F(StringFormatTest, TheRenderersSequenceHandsEachValueOnUnchanged)
     const Handle handle = FakeHandle(fake.LastHandleIssued());
     for (std::size_t index = 1; index < 4; ++index)
         EXPECT_EQ(PointerArgument(fake.Calls()[index], 0), handle) << fake.Calls()[index].routine;
-    EXPECT_EQ(fake.Calls()[1].arguments[1].integer, 1);
-    EXPECT_EQ(fake.Calls()[2].arguments[1].integer, 0);
-}
-
-TEST_F(StringFormatTest, SettersReportThePlatformsStatusAndPassANullHandleWhenEmpty)
-{
-    struct Case {
-        const char* routine;
-        bool (StringFormat::*set)(std::int32_t);
-    };
-    for (const auto& each : {Case{"GdipSetStringFormatAlign", &StringFormat::SetAlign},
-             Case{"GdipSetStringFormatLineAlign", &StringFormat::SetLineAlign}}) {
-        SCOPED_TRACE(each.routine);
-        fake.ClearCalls();
-        fake.SetStatus(each.routine, InvalidParameter);
-        StringFormat empty;
-        EXPECT_FALSE((empty.*each.set)(2));
-        EXPECT_EQ(LastStatus, InvalidParameter);
-        const auto call = OnlyCall(each.routine);
-        EXPECT_EQ(PointerArgument(call, 0), nullptr);
-        EXPECT_EQ(call.arguments[1].integer, 2);
-    }
+    EXPECT_EQ(fake.Calls()[1].arguments[1].integer, StringAlignmentCenter);
+    EXPECT_EQ(fake.Calls()[2].arguments[1].integer, StringAlignmentNear);
 }
 
 } // namespace
