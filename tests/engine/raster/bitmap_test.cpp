@@ -45,8 +45,8 @@ TEST_F(Bitmap, CreationArguments)
         {"caller stride not a multiple of 4", 1, 2, 6, PixelFormat24bppRGB, true, InvalidParameter},
         {"caller stride shorter than a row", 2, 2, 4, PixelFormat32bppARGB, true, InvalidParameter},
         {"caller stride zero would alias every row", 2, 2, 0, PixelFormat32bppARGB, true, InvalidParameter},
-        {"caller stride of the most negative value", 2, 2, std::numeric_limits<INT>::min(), PixelFormat32bppARGB, true,
-            Ok},
+        {"caller stride of the most negative value has no 32-bit magnitude", 2, 2, std::numeric_limits<INT>::min(),
+            PixelFormat32bppARGB, true, InvalidParameter},
         {"just over 2^31 - 1 bytes of pixels", 46341, 46341, 0, PixelFormat32bppARGB, false, OutOfMemory},
         {"the largest sizes", std::numeric_limits<INT>::max(), std::numeric_limits<INT>::max(), 0, PixelFormat64bppARGB,
             false, OutOfMemory},
@@ -209,6 +209,53 @@ TEST_F(Bitmap, CallerMemoryIsUsedInPlaceWithEitherStrideSign)
         EXPECT_EQ(memory[bottomUp ? 2 : 0][1], 0x80FF0000u) << "written into the caller's row";
         for (const auto& row : memory)
             EXPECT_EQ(row[2], 0xAAAAAAAAu) << "padding between rows untouched";
+    }
+}
+
+TEST_F(Bitmap, CallerStridesAreCheckedAndAcceptedOnesReadAndDraw)
+{
+    // A stride of INT_MIN was once accepted and crashed the first read.
+    const struct {
+        const char* why;
+        INT width;
+        INT height;
+        INT stride;
+        GpStatus expected;
+    } cases[] = {
+        {"the most negative stride", 2, 2, std::numeric_limits<INT>::min(), InvalidParameter},
+        {"the most negative stride, one row", 2, 1, std::numeric_limits<INT>::min(), InvalidParameter},
+        {"minus the largest stride: rows 2^31 - 1 bytes apart", 2, 2, -std::numeric_limits<INT>::max() + 3,
+            InvalidParameter},
+        {"the largest multiple of 4, rows spanning past 2^31 - 1 bytes", 2, 2, 0x7FFFFFFC, InvalidParameter},
+        {"shorter than a row", 3, 2, 8, InvalidParameter},
+        {"shorter than a row, negative", 3, 2, -8, InvalidParameter},
+        {"not a multiple of 4", 2, 2, 10, InvalidParameter},
+        {"negative, not a multiple of 4", 2, 2, -10, InvalidParameter},
+        {"bottom-up rows", 2, 3, -12, Ok},
+        {"top-down rows with padding", 2, 3, 12, Ok},
+        {"exactly a row", 2, 3, 8, Ok},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.why);
+        std::vector<ARGB> memory(9, 0xFF0000FF);
+        BYTE* scan0 = reinterpret_cast<BYTE*>(row.stride < 0 ? memory.data() + 6 : memory.data());
+        GpBitmap* created = nullptr;
+        ASSERT_EQ(GdipCreateBitmapFromScan0(row.width, row.height, row.stride, PixelFormat32bppARGB, scan0, &created),
+            row.expected);
+        if (row.expected != Ok) {
+            EXPECT_EQ(created, nullptr);
+            continue;
+        }
+        OwnedBitmap bitmap(created);
+        EXPECT_TRUE(pixelsAre(bitmap.get(), [](int, int) { return ARGB{0xFF0000FF}; }));
+        GpGraphics* graphics = nullptr;
+        ASSERT_EQ(GdipGetImageGraphicsContext(bitmap.get(), &graphics), Ok);
+        GpSolidFill* brush = nullptr;
+        ASSERT_EQ(GdipCreateSolidFill(0xFF00FF00, &brush), Ok);
+        EXPECT_EQ(GdipFillRectangleI(graphics, brush, 0, 1, row.width, 1), Ok);
+        EXPECT_EQ(GdipDeleteBrush(brush), Ok);
+        EXPECT_EQ(GdipDeleteGraphics(graphics), Ok);
+        EXPECT_TRUE(pixelsAre(bitmap.get(), [](int, int y) { return y == 1 ? 0xFF00FF00u : 0xFF0000FFu; }));
     }
 }
 

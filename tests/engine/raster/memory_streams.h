@@ -82,6 +82,16 @@ inline GpStatus decode(const std::vector<std::uint8_t>& file, OwnedBitmap& bitma
     return GdipLoadImageFromStream(stream.get(), bitmap.out());
 }
 
+// The file `encoder` writes for `image` through a stream; empty, with a
+// failure recorded, when saving fails.
+inline std::vector<std::uint8_t> encode(GpImage* image, const CLSID& encoder)
+{
+    MemoryStream stream;
+    const GpStatus status = GdipSaveImageToStream(image, stream.get(), &encoder, nullptr);
+    EXPECT_EQ(status, Ok);
+    return status == Ok ? stream.contents() : std::vector<std::uint8_t>{};
+}
+
 // Loads `file` through a stream and expects the load to answer `expected`
 // and leave the caller's image pointer null.
 inline void expectLoadRefused(const std::vector<std::uint8_t>& file, GpStatus expected)

@@ -285,7 +285,8 @@ GpStatus decodeBmp(std::span<const std::uint8_t> bytes, std::unique_ptr<Bitmap>&
     for (int fileRow = 0; fileRow < rows; ++fileRow) {
         const std::uint8_t* source = file.at(layout.pixelOffset + fileRow * layout.rowBytes);
         const int y = layout.topDown ? fileRow : rows - 1 - fileRow;
-        std::uint8_t* target = surface->writableRow(y);
+        // Every byte of the row is written below.
+        std::uint8_t* target = surface->overwriteRow(y).data();
         if (copyRows) {
             std::memcpy(target, source, copiedBytes);
         } else {

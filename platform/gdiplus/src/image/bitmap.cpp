@@ -1,12 +1,36 @@
 #include "image/bitmap.h"
 
+#include "core/checked_size.h"
 #include "image/image_format_ids.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 
 namespace engine {
+
+namespace {
+
+// Whether rows at `stride` from each other can hold `width` pixels each and
+// be addressed. Rows shorter than a row of pixels would overlap their
+// neighbours; the stride is also the only size of the caller's memory we
+// know. The memory the rows span, from the first byte of the lowest row to
+// the last byte of the highest, is held to the engine's own block limit, so
+// that every offset into it fits the interface's 32-bit sizes: the most
+// negative stride has no 32-bit magnitude at all, and rows spanning more
+// would wrap any 32-bit offset computed from them.
+bool callerRowsFit(INT width, INT height, INT stride, const PixelFormatDescriptor& format)
+{
+    const std::uint64_t rowBytes = format.pixelBytes(static_cast<std::uint64_t>(width));
+    const std::int64_t signedStride = stride;
+    const auto magnitude = static_cast<std::uint64_t>(signedStride < 0 ? -signedStride : signedStride);
+    if (stride % 4 != 0 || magnitude < rowBytes || magnitude > MaximumBlockBytes)
+        return false;
+    const auto between = checkedMultiply(magnitude, static_cast<std::uint64_t>(height) - 1);
+    const auto spanned = between ? checkedAdd(*between, rowBytes) : std::nullopt;
+    return spanned && *spanned <= MaximumBlockBytes;
+}
+
+} // namespace
 
 Bitmap::Bitmap(
     std::shared_ptr<PixelSurface> surface, const GUID& rawFormat, float horizontalResolution, float verticalResolution)
@@ -34,10 +58,7 @@ GpStatus Bitmap::create(
         if (status != Ok)
             return status;
     } else {
-        // Rows shorter than a row of pixels would overlap their neighbours;
-        // the stride is also the only size of the caller's memory we know.
-        const std::uint64_t rowBytes = descriptor->pixelBytes(static_cast<std::uint64_t>(width));
-        if (stride % 4 != 0 || static_cast<std::uint64_t>(std::llabs(static_cast<long long>(stride))) < rowBytes)
+        if (!callerRowsFit(width, height, stride, *descriptor))
             return InvalidParameter;
         surface = PixelSurface::wrap(width, height, stride, *descriptor, scan0);
     }
@@ -54,7 +75,7 @@ GpStatus Bitmap::clone(std::unique_ptr<Image>& result) const
         return status;
     const auto rowBytes = static_cast<std::size_t>(surface_->format().pixelBytes(static_cast<std::uint64_t>(width())));
     for (int y = 0; y < height(); ++y)
-        std::memcpy(copy->writableRow(y), surface_->readRow(y), rowBytes);
+        std::memcpy(copy->overwriteRow(y).data(), surface_->readRow(y), rowBytes);
     result = std::make_unique<Bitmap>(std::move(copy), rawFormat_, horizontalResolution_, verticalResolution_);
     return Ok;
 }

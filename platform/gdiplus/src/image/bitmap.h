@@ -20,7 +20,8 @@ public:
     // null the engine allocates zero pixels and ignores `stride`; otherwise the
     // bitmap uses the caller's rows in place, row y at scan0 + y * stride.
     // InvalidParameter for a size below 1, a format that is not one, a stride
-    // that is not a multiple of 4 or shorter than a row; NotImplemented for
+    // that is not a multiple of 4 or shorter than a row, or caller rows that
+    // would span more than 2^31 - 1 bytes; NotImplemented for
     // the indexed and CMYK formats; OutOfMemory when the pixels would exceed
     // the engine's block limit (before allocating) or memory is exhausted.
     static GpStatus create(

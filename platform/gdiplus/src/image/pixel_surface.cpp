@@ -29,15 +29,11 @@ GpStatus PixelSurface::allocate(
         return OutOfMemory;
     surface->scan0_ = surface->block_.data();
     surface->memoryZero_ = surface->block_.isZeroed();
-    if (surface->drawsDirectly()) {
-        surface->columns_.push_back(ColumnSpan{0, width, 0});
-        surface->rowWritten_.assign(static_cast<std::size_t>(height), false);
-    } else if (!surface->memoryZero_) {
-        // Other formats are converted from memory on their first drawing,
-        // so their zeros are written now.
-        std::memset(surface->scan0_, 0, surface->block_.size());
-        surface->memoryZero_ = true;
-    }
+    // Zero bytes are transparent black or black in every stored format, so
+    // one zero span describes a new surface of any format; only 32-bit
+    // surfaces ever describe other colours.
+    surface->columns_.push_back(ColumnSpan{0, width, 0});
+    surface->rowWritten_.assign(static_cast<std::size_t>(height), false);
     result = std::move(surface);
     return Ok;
 }
@@ -70,15 +66,22 @@ void PixelSurface::writeColumns(int top, int bottom)
         return;
     const bool allZero = columns_.size() == 1 && columns_[0].pixel == 0;
     const std::uint32_t* described = (allZero && memoryZero_) ? nullptr : describedRow();
-    const std::size_t rowBytes = static_cast<std::size_t>(width_) * 4;
+    const std::size_t bytes = rowBytes();
     for (int y = top; y < bottom; ++y) {
         if (rowWritten_[y])
             continue;
         if (described)
-            std::memcpy(ownRow(y), described, rowBytes);
-        rowWritten_[y] = true;
-        ++rowsWritten_;
+            std::memcpy(ownRow(y), described, bytes);
+        markRowWritten(y);
     }
+}
+
+void PixelSurface::markRowWritten(int y)
+{
+    if (columns_.empty() || rowWritten_[y])
+        return;
+    rowWritten_[y] = true;
+    ++rowsWritten_;
     if (rowsWritten_ == height_) {
         columns_.clear();
         rowWritten_.clear();
@@ -98,11 +101,30 @@ const std::uint8_t* PixelSurface::row(int y)
     return ownRow(y);
 }
 
-std::uint8_t* PixelSurface::writableRow(int y)
+std::span<std::uint8_t> PixelSurface::writableRow(int y)
 {
     settle();
     writeColumns(y, y + 1);
-    return ownRow(y);
+    return {ownRow(y), rowBytes()};
+}
+
+std::span<std::uint8_t> PixelSurface::overwriteRow(int y)
+{
+    settle();
+    markRowWritten(y);
+    return {ownRow(y), rowBytes()};
+}
+
+PixelSurface::Rows PixelSurface::writablePixels()
+{
+    settle();
+    writeAllColumns();
+    return {scan0_, stride_};
+}
+
+std::size_t PixelSurface::rowBytes() const
+{
+    return static_cast<std::size_t>(format_->pixelBytes(static_cast<std::uint64_t>(width_)));
 }
 
 const std::uint8_t* PixelSurface::readRow(int y)
@@ -116,10 +138,14 @@ const std::uint8_t* PixelSurface::readRow(int y)
 const std::uint32_t* PixelSurface::describedRow()
 {
     if (!describedRowCurrent_) {
-        describedRow_.resize(static_cast<std::size_t>(width_));
+        // Spans are only ever edited on 32-bit surfaces, whose stride is
+        // exactly the width; in other formats the one zero span stands for
+        // a row of zero bytes as long as the stride.
+        describedRow_.assign(static_cast<std::size_t>(stride_) / 4, 0);
         for (const ColumnSpan& span : columns_)
-            storePixelSpan(
-                describedRow_.data() + span.left, static_cast<std::size_t>(span.right - span.left), span.pixel);
+            if (span.pixel != 0)
+                storePixelSpan(
+                    describedRow_.data() + span.left, static_cast<std::size_t>(span.right - span.left), span.pixel);
         describedRowCurrent_ = true;
     }
     return describedRow_.data();
@@ -133,7 +159,7 @@ ARGB PixelSurface::pixel(int x, int y)
 
 void PixelSurface::setPixel(int x, int y, ARGB color)
 {
-    std::uint8_t* pixels = writableRow(y);
+    std::uint8_t* pixels = writableRow(y).data();
     storePixel(*format_, pixels + static_cast<std::size_t>(x) * format_->bytesPerPixel(), color);
 }
 
@@ -172,6 +198,8 @@ Canvas PixelSurface::currentCanvas()
     }
     const std::size_t rowBytes = static_cast<std::size_t>(width_) * 4;
     if (!working_) {
+        // The working copy is made from every row.
+        writeAllColumns();
         // The size is below the own pixels' (at most 4 bytes per pixel of a
         // 16-bit format: twice) and was checked when they were made.
         working_ = PixelBlock::allocate(rowBytes * static_cast<std::size_t>(height_));
@@ -188,8 +216,10 @@ Canvas PixelSurface::currentCanvas()
 
 bool PixelSurface::deferOpaqueFill(const DeviceBox& box, ARGB color)
 {
-    // The description must still hold for every row to be edited.
-    if (columns_.empty() || rowsWritten_ > 0 || box.top > 0 || box.bottom < height_ || box.left >= box.right)
+    // The description must still hold for every row to be edited, and only
+    // 32-bit pixels take a colour as it is.
+    if (!drawsDirectly() || columns_.empty() || rowsWritten_ > 0 || box.top > 0 || box.bottom < height_ ||
+        box.left >= box.right)
         return false;
     if (columns_.size() + 2 > ColumnSpanLimit) {
         writeAllColumns();

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace engine {
@@ -25,14 +26,29 @@ namespace engine {
 // working copy in straight 32-bit ARGB, made on the first drawing and
 // converted back before anyone reads the pixels (`settle`).
 //
-// A new 32-bit surface of its own starts as a description rather than
-// memory: every row is the same run of column spans, at first one span of
-// zeros. Opaque fills over whole columns only edit that description, and
-// each row is written when something first needs it, just before it is
-// used. So a new bitmap whose memory is reused needs no separate clearing
-// pass, a background of columns filled one after the other is written in
-// one sequential pass, and the rows an encoder or a glyph reads are still
-// in the cache when it reads them.
+// A new surface of its own starts as a description rather than memory:
+// every row is the same run of column spans, at first one span of zeros.
+// Opaque fills over whole columns of a 32-bit surface only edit that
+// description, and each row is written when something first needs it, just
+// before it is used. So a new bitmap whose memory is reused needs no
+// separate clearing pass, a background of columns filled one after the
+// other is written in one sequential pass, the rows an encoder or a glyph
+// reads are still in the cache when it reads them, and a decoder that stops
+// early (a truncated file) leaves the rows it never reached as zeros that
+// cost nothing until they are used.
+//
+// The contract that keeps the description true: memory is reached through
+// exactly one of these, each saying how much of it the caller may touch.
+//   - row(y), writableRow(y), overwriteRow(y), readRow(y): row y alone,
+//     its pixel bytes and nothing past them. Never step from one row to the
+//     next with the stride: the next row may still be only described, and
+//     what its memory holds then is stale.
+//   - writablePixels(), canvas(): every row, made real first; these are the
+//     only way to write or read more than one row through a stride.
+// A writer of a whole buffer in one call (a library decoding into scan0 and
+// a stride, a caller's locked rows) uses writablePixels(); a writer that
+// goes row by row uses writableRow or overwriteRow, and rows it never
+// reaches stay described.
 class PixelSurface {
 public:
     // A surface with its own zero pixels (transparent black), rows padded to
@@ -54,10 +70,30 @@ public:
     std::ptrdiff_t stride() const { return stride_; }
     const PixelFormatDescriptor& format() const { return *format_; }
 
+    // Bytes in one row's pixels (without the padding up to the stride).
+    std::size_t rowBytes() const;
+
     // Row y in the surface's own format, current: drawing done through a
     // working copy is converted back and deferred fills are written first.
+    // Only row y's rowBytes() bytes may be read; see the contract above.
     const std::uint8_t* row(int y);
-    std::uint8_t* writableRow(int y);
+
+    // Row y to be changed in place: it holds its current pixels.
+    std::span<std::uint8_t> writableRow(int y);
+
+    // Row y to be written whole: its current pixels are not kept, so a
+    // decoder writing every byte of the row pays for no clearing first. The
+    // caller must write every byte of the span before anyone reads the row.
+    std::span<std::uint8_t> overwriteRow(int y);
+
+    // Every row made real, for a writer or reader that steps through rows
+    // with the stride: row y starts at scan0 + y * stride. Valid until the
+    // next call on this surface.
+    struct Rows {
+        std::uint8_t* scan0;
+        std::ptrdiff_t stride;
+    };
+    Rows writablePixels();
 
     // Row y for reading only, in the surface's own format, valid until the
     // next call on this surface. A row still only described is read from one
@@ -75,8 +111,9 @@ public:
     Canvas canvas(const DeviceBox& rows);
 
     // Fills `box` (inside the surface) with the opaque `color` without
-    // writing memory, when the surface is still a description and the box
-    // spans every row; false, doing nothing, otherwise.
+    // writing memory, when the surface draws directly in 32 bits, is still a
+    // description and the box spans every row; false, doing nothing,
+    // otherwise.
     bool deferOpaqueFill(const DeviceBox& box, ARGB color);
 
     // Converts a working copy back into the pixels and drops it.
@@ -101,8 +138,10 @@ private:
     // description ends when every row is written.
     void writeColumns(int top, int bottom);
     void writeAllColumns() { writeColumns(0, height_); }
-    // One row as the description gives it.
+    // One row as the description gives it, at least a stride long.
     const std::uint32_t* describedRow();
+    // Marks row y as in memory without writing it.
+    void markRowWritten(int y);
     // The canvas as it stands, without writing described rows.
     Canvas currentCanvas();
     std::uint8_t* ownRow(int y) const { return scan0_ + y * stride_; }
