@@ -1,7 +1,10 @@
 #include "engine_fixture.h"
 #include "text_objects.h"
 
+#include "../../win32/guarded_buffer.h"
+
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -177,6 +180,147 @@ TEST_F(TextRoutines, TheLengthSaysHowMuchOfTheStringCounts)
     EXPECT_EQ(counted.box.Width, terminated.box.Width);
     EXPECT_EQ(prefix.fitted, 2);
     EXPECT_LT(prefix.box.Width, terminated.box.Width);
+}
+
+// Any sequence of UTF-16 units is a text to draw: unpaired surrogates read as
+// U+FFFD, noncharacters show as characters the font lacks, and a NUL ends the
+// text wherever the length says it would end. Regression: "a\uFFFF" aborted
+// the process inside the line breaker, and an unpaired surrogate could cut a
+// word onto two lines.
+TEST_F(TextRoutines, MalformedTextIsDrawnAndMeasured)
+{
+    Canvas canvas(120, 40);
+    OwnedFont font{makeFont(u"DejaVu Sans", 12)};
+    OwnedBrush brush(0xFF000000);
+    OwnedFormat format = rendererFormat();
+    struct Row {
+        const char* why;
+        std::u16string text; // all of it counted
+        INT fitted;
+        INT lines;
+    };
+    const Row rows[] = {
+        {"U+FFFF after a letter", u"a\uFFFF", 2, 1},
+        {"U+FFFF alone", u"\uFFFF", 1, 1},
+        {"U+FFFF first", u"\uFFFFab", 3, 1},
+        {"U+FFFF between words", u"ab \uFFFF cd", 7, 1},
+        {"U+FFFE", u"a\uFFFEb", 3, 1},
+        {"other noncharacters", u"a\uFDD0\U0010FFFF", 4, 1},
+        {"a lone high surrogate first", u"\xD800op", 3, 1},
+        {"a lone high surrogate between letters", u"o\xD800p", 3, 1},
+        {"a lone high surrogate last", u"ab\xD800", 3, 1},
+        {"a lone high surrogate alone", u"\xDBFF", 1, 1},
+        {"two high surrogates", u"o\xD800\xD800p", 4, 1},
+        {"a lone low surrogate first", u"\xDC00op", 3, 1},
+        {"a lone low surrogate between letters", u"o\xDFFFp", 3, 1},
+        {"a lone low surrogate last", u"ab\xDC00", 3, 1},
+        {"a pair the wrong way round", u"\xDC00\xD800", 2, 1},
+        {"a lone surrogate before a line break", u"a\xD800\nb", 4, 2},
+        {"U+0000 inside the length ends the text", std::u16string(u"ab\0cd", 5), 2, 1},
+        {"U+0000 first leaves nothing", std::u16string(u"\0\uFFFF", 2), 0, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        const auto length = static_cast<INT>(row.text.size());
+        for (const GpRectF& layout : {GpRectF{0, 0, 0, 0}, GpRectF{0, 0, 120, 40}}) {
+            Measured measured = measure(canvas.graphics(), row.text, font.handle, layout, format.handle, length);
+            ASSERT_EQ(measured.status, Ok);
+            EXPECT_TRUE(std::isfinite(measured.box.X) && std::isfinite(measured.box.Y) &&
+                std::isfinite(measured.box.Width) && std::isfinite(measured.box.Height));
+            EXPECT_GE(measured.box.Width, 0);
+            EXPECT_GE(measured.box.Height, 0);
+            EXPECT_EQ(measured.fitted, row.fitted);
+            EXPECT_EQ(measured.lines, row.lines);
+            EXPECT_EQ(GdipDrawString(canvas.graphics(), wide(row.text), length, font.handle, &layout, format.handle,
+                          brush.brush()),
+                Ok);
+        }
+    }
+}
+
+TEST_F(TextRoutines, AnUnpairedSurrogateLooksLikeTheReplacementCharacter)
+{
+    OwnedFont font{makeFont(u"DejaVu Sans", 12)};
+    OwnedBrush brush(0xFF000000);
+    const GpRectF layout{0, 0, 60, 20};
+    struct Row {
+        const char* why;
+        std::u16string malformed;
+        std::u16string replaced;
+    };
+    const Row rows[] = {
+        {"high", u"o\xD800p", u"o\uFFFDp"},
+        {"low", u"o\xDC00p", u"o\uFFFDp"},
+        {"two highs", u"\xD800\xD800", u"\uFFFD\uFFFD"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        Canvas malformed(60, 20);
+        Canvas replaced(60, 20);
+        Measured malformedSize = measure(malformed.graphics(), row.malformed, font.handle, layout, nullptr);
+        Measured replacedSize = measure(replaced.graphics(), row.replaced, font.handle, layout, nullptr);
+        EXPECT_EQ(malformedSize.box.Width, replacedSize.box.Width);
+        EXPECT_EQ(malformedSize.fitted, static_cast<INT>(row.malformed.size())) << "the caller's units are counted";
+        ASSERT_EQ(
+            GdipDrawString(malformed.graphics(), wide(row.malformed), -1, font.handle, &layout, nullptr, brush.brush()),
+            Ok);
+        ASSERT_EQ(
+            GdipDrawString(replaced.graphics(), wide(row.replaced), -1, font.handle, &layout, nullptr, brush.brush()),
+            Ok);
+        Ink drawn = malformed.ink();
+        EXPECT_GT(drawn.count, 0);
+        EXPECT_EQ(drawn.pixels, replaced.ink().pixels);
+    }
+}
+
+// The engine never reads a caller's string past its terminating NUL, whatever
+// length it is told. The string ends exactly at an unreadable page, so a
+// read of one unit too many crashes the test. Regression: "abc" with a length
+// of a million was read a million units far.
+TEST_F(TextRoutines, NoLengthReadsPastTheString)
+{
+    Canvas canvas(40, 20);
+    OwnedFont font{makeFont(u"DejaVu Sans", 12)};
+    OwnedBrush brush(0xFF000000);
+    const GpRectF layout{0, 0, 40, 20};
+    const WCHAR terminated[] = {u'a', u'b', u'c', 0};
+    const WCHAR unterminated[] = {u'a', u'b', u'c'};
+    GuardedBuffer terminatedPage;
+    GuardedBuffer unterminatedPage;
+    const WCHAR* withNul = terminatedPage.placeAtEnd(terminated, 4);
+    const WCHAR* withoutNul = unterminatedPage.placeAtEnd(unterminated, 3);
+    struct Row {
+        const char* why;
+        const WCHAR* string;
+        INT length;
+        GpStatus status;
+        INT fitted;
+    };
+    const Row rows[] = {
+        {"the largest length", withNul, INT_MAX, Ok, 3},
+        {"a million", withNul, 1000000, Ok, 3},
+        {"one more than the string", withNul, 4, Ok, 3},
+        {"NUL-terminated", withNul, -1, Ok, 3},
+        {"the exact length of an unterminated string", withoutNul, 3, Ok, 3},
+        {"less than the string", withoutNul, 2, Ok, 2},
+        {"nothing", withoutNul, 0, Ok, 0},
+        {"a length below -1", withNul, -2, InvalidParameter, -1},
+        {"the most negative length", withNul, INT_MIN, InvalidParameter, -1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        GpRectF box{-1, -1, -1, -1};
+        INT fitted = -1;
+        INT lines = -1;
+        EXPECT_EQ(GdipMeasureString(
+                      canvas.graphics(), row.string, row.length, font.handle, &layout, nullptr, &box, &fitted, &lines),
+            row.status);
+        EXPECT_EQ(fitted, row.fitted);
+        EXPECT_EQ(lines, row.status != Ok ? -1 : row.fitted > 0 ? 1 : 0);
+        EXPECT_EQ(
+            GdipDrawString(canvas.graphics(), row.string, row.length, font.handle, &layout, nullptr, brush.brush()),
+            row.status);
+    }
 }
 
 TEST_F(TextRoutines, ANullFormatIsTheGenericDefault)

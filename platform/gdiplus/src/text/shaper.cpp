@@ -136,7 +136,10 @@ ShapedText shapeText(std::u16string_view text, const std::shared_ptr<FontFace>& 
 
     std::vector<Run> runs = splitIntoRuns(text, primary, fallback, shaped.faces);
     std::vector<BreakAfter> breaks = findBreakOpportunities(text);
-    std::vector<std::uint16_t> units(text.begin(), text.end());
+    // Unpaired surrogates are shaped as U+FFFD, the character decodeAt reads
+    // them as when choosing faces, so the face chosen has a glyph for them.
+    std::u16string wellFormed = withUnpairedSurrogatesReplaced(text);
+    std::vector<std::uint16_t> units(wellFormed.begin(), wellFormed.end());
 
     hb_buffer_t* buffer = hb_buffer_create();
     for (const Run& run : runs) {

@@ -1,7 +1,10 @@
 #include "text/text_analysis.h"
 
+#include "text/utf16.h"
+
 #include <linebreak.h>
 
+#include <algorithm>
 #include <mutex>
 
 namespace engine::text {
@@ -16,9 +19,15 @@ std::vector<BreakAfter> findBreakOpportunities(std::u16string_view text)
     static std::once_flag initialised;
     std::call_once(initialised, [] { init_linebreak(); });
 
-    std::vector<char> breaks(text.size());
+    // The breaker assumes well-formed text: an unpaired surrogate leaves
+    // entries unset or cuts the text short, and U+FFFF, its end-of-text mark,
+    // aborts it. Both are read as U+FFFD, which breaks as any unassigned
+    // character does; one unit stays one unit, so the indices still match.
+    std::u16string wellFormed = withUnpairedSurrogatesReplaced(text);
+    std::replace(wellFormed.begin(), wellFormed.end(), u'\uFFFF', static_cast<char16_t>(ReplacementCharacter));
     static_assert(sizeof(utf16_t) == sizeof(char16_t));
-    std::vector<utf16_t> units(text.begin(), text.end());
+    std::vector<utf16_t> units(wellFormed.begin(), wellFormed.end());
+    std::vector<char> breaks(text.size(), LINEBREAK_NOBREAK);
     set_linebreaks_utf16(units.data(), units.size(), nullptr, breaks.data());
 
     for (std::size_t index = 0; index < text.size(); ++index) {

@@ -1,5 +1,7 @@
 #include "text/utf16.h"
 
+#include <cstdint>
+
 namespace engine::text {
 
 namespace {
@@ -47,6 +49,18 @@ DecodedCodePoint decodeAt(std::u16string_view text, std::size_t index)
     if (isLowSurrogate(unit))
         return {ReplacementCharacter, 1};
     return {unit, 1};
+}
+
+std::u16string withUnpairedSurrogatesReplaced(std::u16string_view text)
+{
+    std::u16string out(text);
+    for (std::size_t index = 0; index < out.size();) {
+        DecodedCodePoint decoded = decodeAt(text, index);
+        if (decoded.value == ReplacementCharacter)
+            out[index] = static_cast<char16_t>(ReplacementCharacter);
+        index += decoded.units;
+    }
+    return out;
 }
 
 std::string toUtf8(std::u16string_view text)
@@ -98,13 +112,13 @@ bool readString(const WCHAR* string, INT length, std::u16string& out)
 {
     if (!string || length < -1)
         return false;
+    // A length longer than the string is a caller's mistake that must not
+    // become a read past the string's end: the terminating NUL ends the text
+    // either way.
+    const std::size_t limit = length == -1 ? SIZE_MAX : static_cast<std::size_t>(length);
     std::size_t count = 0;
-    if (length == -1) {
-        while (string[count] != 0)
-            ++count;
-    } else {
-        count = static_cast<std::size_t>(length);
-    }
+    while (count < limit && string[count] != 0)
+        ++count;
     // Copied unit by unit: the caller's units are uint16_t, and reading them
     // through a char16_t pointer would break the aliasing rules.
     out.assign(count, u'\0');

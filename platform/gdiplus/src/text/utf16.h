@@ -24,15 +24,22 @@ struct DecodedCodePoint {
 // Decodes the code point starting at `index` (which must be < text.size()).
 DecodedCodePoint decodeAt(std::u16string_view text, std::size_t index);
 
+// `text` with every unpaired surrogate replaced by U+FFFD, unit for unit, so
+// that an index into the result is the same index into `text`. Libraries that
+// expect well-formed UTF-16 get this instead of the caller's units.
+std::u16string withUnpairedSurrogatesReplaced(std::u16string_view text);
+
 // UTF-8 for fontconfig, which speaks nothing else.
 std::string toUtf8(std::u16string_view text);
 
 // UTF-16 for names handed back to callers.
 std::u16string fromUtf8(std::string_view text);
 
-// Copies the caller's string: `length` units, or up to the first NUL when
-// `length` is -1. False, leaving `out` alone, when the arguments cannot
-// describe a string (a null pointer, a length below -1).
+// Copies the caller's string: up to the first NUL when `length` is -1,
+// otherwise `length` units or fewer when a NUL comes first. Nothing past the
+// terminating NUL is ever read, whatever length the caller claims. False,
+// leaving `out` alone, when the arguments cannot describe a string (a null
+// pointer, a length below -1).
 bool readString(const WCHAR* string, INT length, std::u16string& out);
 
 } // namespace engine::text
