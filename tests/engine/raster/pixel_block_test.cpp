@@ -1,6 +1,7 @@
 #include "memory/pixel_block.h"
 
 #include "large_memory/mapping_cache.h"
+#include "win32/win32.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +102,28 @@ TEST(PixelBlock, ASmallBlockNeverTakesALargeOnesMapping)
     ASSERT_TRUE(small);
     EXPECT_NE(small.data(), large);
     EXPECT_TRUE(small.isZeroed());
+}
+
+TEST(PixelBlock, ABlockTheStandInsFreedServesTheNextBitmap)
+{
+    // The engine and the Windows stand-ins are separate libraries sharing one
+    // cache: the mapping of an encoded picture freed with GlobalFree is the
+    // next bitmap's, already resident, and reads as the bytes it held.
+    constexpr std::size_t Picture = std::size_t{16} << 20;
+    quillory::memory::MappingCache::instance().trim();
+    HGLOBAL encoded = GlobalAlloc(GMEM_MOVEABLE, Picture);
+    ASSERT_NE(encoded, nullptr);
+    auto* bytes = static_cast<std::uint8_t*>(GlobalLock(encoded));
+    ASSERT_NE(bytes, nullptr);
+    std::memset(bytes, 0x5A, Picture);
+    GlobalUnlock(encoded);
+    ASSERT_EQ(GlobalFree(encoded), nullptr);
+
+    PixelBlock bitmap = PixelBlock::allocate(Picture);
+    ASSERT_TRUE(bitmap);
+    EXPECT_EQ(bitmap.data(), bytes);
+    EXPECT_FALSE(bitmap.isZeroed());
+    EXPECT_EQ(bitmap.data()[Picture - 1], 0x5A);
 }
 
 TEST(PixelBlock, MovingTransfersOwnership)
