@@ -71,14 +71,33 @@ AffineTransform AffineTransform::combined(const AffineTransform& step, GpMatrixO
     return order == MatrixOrderAppend ? then(step) : step.then(*this);
 }
 
-bool AffineTransform::isInvertible() const
+bool AffineTransform::inverseInto(AffineTransform& result) const
 {
     for (REAL element : {m11, m12, m21, m22, dx, dy}) {
         if (!std::isfinite(element))
             return false;
     }
-    const double determinant = static_cast<double>(m11) * m22 - static_cast<double>(m12) * m21;
-    return determinant != 0 && std::isfinite(determinant);
+    const double a11 = m11, a12 = m12, a21 = m21, a22 = m22, ax = dx, ay = dy;
+    const double determinant = a11 * a22 - a12 * a21;
+    if (determinant == 0 || !std::isfinite(determinant))
+        return false;
+    const AffineTransform inverse{single(a22 / determinant), single(-a12 / determinant), single(-a21 / determinant),
+        single(a11 / determinant), single((a21 * ay - a22 * ax) / determinant),
+        single((a12 * ax - a11 * ay) / determinant)};
+    for (REAL element : {inverse.m11, inverse.m12, inverse.m21, inverse.m22, inverse.dx, inverse.dy}) {
+        // A determinant so small that an element leaves single precision
+        // has no inverse the interface can hold.
+        if (!std::isfinite(element))
+            return false;
+    }
+    result = inverse;
+    return true;
+}
+
+bool AffineTransform::isInvertible() const
+{
+    AffineTransform unused;
+    return inverseInto(unused);
 }
 
 bool AffineTransform::isIdentity() const
@@ -88,20 +107,8 @@ bool AffineTransform::isIdentity() const
 
 GpStatus AffineTransform::invert()
 {
-    if (!isInvertible())
+    if (!inverseInto(*this))
         return fail(InvalidParameter);
-    const double a11 = m11, a12 = m12, a21 = m21, a22 = m22, ax = dx, ay = dy;
-    const double determinant = a11 * a22 - a12 * a21;
-    const AffineTransform inverse{single(a22 / determinant), single(-a12 / determinant), single(-a21 / determinant),
-        single(a11 / determinant), single((a21 * ay - a22 * ax) / determinant),
-        single((a12 * ax - a11 * ay) / determinant)};
-    for (REAL element : {inverse.m11, inverse.m12, inverse.m21, inverse.m22, inverse.dx, inverse.dy}) {
-        // A determinant so small that an element leaves single precision
-        // has no inverse the interface can hold.
-        if (!std::isfinite(element))
-            return fail(InvalidParameter);
-    }
-    *this = inverse;
     return Ok;
 }
 

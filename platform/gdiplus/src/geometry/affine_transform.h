@@ -36,12 +36,17 @@ struct AffineTransform {
     // order must be a member of the enumeration.
     AffineTransform combined(const AffineTransform& step, GpMatrixOrder order) const;
 
-    // Whether every element is finite and the determinant is not zero.
+    // Whether the transform has an inverse the interface can hold: every
+    // element finite, the determinant not zero and no element of the
+    // inverse beyond single precision.
     bool isInvertible() const;
     bool isIdentity() const;
     // Whether no rotation or shear is involved: horizontal and vertical
     // lines stay horizontal and vertical.
     bool isAxisAligned() const { return m12 == 0 && m21 == 0; }
+    // Whether rectangles stay upright rectangles: axis-aligned, or turned by
+    // a quarter turn, which swaps the axes.
+    bool keepsRectanglesUpright() const { return isAxisAligned() || (m11 == 0 && m22 == 0); }
 
     // Replaces this transform with its inverse; InvalidParameter, leaving it
     // as it was, when it has none.
@@ -52,6 +57,10 @@ struct AffineTransform {
     Point applyToVector(Point vector) const;
 
     bool operator==(const AffineTransform&) const = default;
+
+private:
+    // The inverse into `result`; false, leaving it alone, when there is none.
+    bool inverseInto(AffineTransform& result) const;
 };
 
 } // namespace engine

@@ -58,7 +58,7 @@ GpStatus ShapePainter::fillRectangle(const GpRectF& rectangle, ARGB color)
 {
     if (alphaOf(color) == 0)
         return Ok;
-    if (mapping_.isAxisAligned()) {
+    if (mapping_.keepsRectanglesUpright()) {
         const Edges edges = deviceEdges(rectangle);
         if (suitsCompositor(edges))
             return fillOnCompositor(edges, color);
@@ -68,13 +68,20 @@ GpStatus ShapePainter::fillRectangle(const GpRectF& rectangle, ARGB color)
 
 ShapePainter::Edges ShapePainter::deviceEdges(const GpRectF& rectangle) const
 {
+    // Only the non-zero elements take part, so an infinite rectangle meets
+    // no zero element (which would make NaN of it).
     const double x = rectangle.X;
     const double y = rectangle.Y;
-    const double left = mapping_.m11 * x + mapping_.dx;
-    const double right = mapping_.m11 * (x + rectangle.Width) + mapping_.dx;
-    const double top = mapping_.m22 * y + mapping_.dy;
-    const double bottom = mapping_.m22 * (y + rectangle.Height) + mapping_.dy;
-    return Edges{std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};
+    const double right = x + rectangle.Width;
+    const double bottom = y + rectangle.Height;
+    const bool swapsAxes = !mapping_.isAxisAligned();
+    const double horizontalScale = swapsAxes ? mapping_.m21 : mapping_.m11;
+    const double verticalScale = swapsAxes ? mapping_.m12 : mapping_.m22;
+    const double fromX = horizontalScale * (swapsAxes ? y : x) + mapping_.dx;
+    const double toX = horizontalScale * (swapsAxes ? bottom : right) + mapping_.dx;
+    const double fromY = verticalScale * (swapsAxes ? x : y) + mapping_.dy;
+    const double toY = verticalScale * (swapsAxes ? right : bottom) + mapping_.dy;
+    return Edges{std::min(fromX, toX), std::min(fromY, toY), std::max(fromX, toX), std::max(fromY, toY)};
 }
 
 bool ShapePainter::suitsCompositor(const Edges& edges) const
