@@ -42,6 +42,7 @@ TEST(MappingCache, AKeptMappingServesOnlyRequestsItSuits)
         {"a smaller bitmap close to it", 4 * MiB, 3 * MiB, BlockUse::FixedSize, true},
         {"a small bitmap must not pin a large one's pages", 16 * MiB, 1 * MiB, BlockUse::FixedSize, false},
         {"a stream takes any kept mapping: it is about to fill it", 16 * MiB, 1 * MiB, BlockUse::Growing, true},
+        {"a stream never takes more than it would reserve", 100 * MiB, 1 * MiB, BlockUse::Growing, false},
         {"a larger bitmap grows the kept mapping", 4 * MiB, 9 * MiB, BlockUse::FixedSize, true},
         // Regression: a failed 2 GiB load kept its block, and the next load of
         // that size cleared all of it (seconds) before failing again.

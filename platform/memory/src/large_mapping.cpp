@@ -15,10 +15,6 @@ namespace {
 constexpr std::size_t PageBytes = std::size_t{4} << 10;
 constexpr std::size_t HugePageBytes = LargeMapping::HugePageBytes;
 
-// Address space reserved for a new growing block at least, so that the usual
-// export (a few tens of megabytes written into one stream) never has to move.
-constexpr std::size_t MinimumGrowingReservationBytes = std::size_t{64} << 20;
-
 // Rounds up to a multiple of `unit` (a power of two); 0 when that would
 // overflow.
 std::size_t roundUp(std::size_t bytes, std::size_t unit)
@@ -119,7 +115,7 @@ LargeMapping LargeMapping::create(std::size_t bytes, BlockUse use)
     std::size_t wanted = bytes;
     if (use == BlockUse::Growing) {
         const std::size_t generous = bytes > std::numeric_limits<std::size_t>::max() / 2 ? bytes : bytes * 2;
-        wanted = std::max(generous, MinimumGrowingReservationBytes);
+        wanted = std::max(generous, LargeMapping::GrowingReservationBytes);
     }
     const std::size_t reserved = roundUp(wanted, HugePageBytes);
     if (reserved == 0) {

@@ -1,5 +1,6 @@
 #include "large_memory/mapping_cache.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -10,13 +11,18 @@ namespace {
 constexpr std::size_t MaximumKeptMappings = 2;
 constexpr std::size_t MaximumKeptBytes = std::size_t{128} << 20;
 
-// The most touched memory a kept mapping may carry into a fixed-size block of
-// `bytes`: a little more than the block itself, so that one size of bitmap
-// made again and again keeps its mapping, but a small bitmap never holds on to
-// a large one's resident pages.
-std::size_t pinnedBytesAllowed(std::size_t bytes)
+// The most touched memory a kept mapping may carry into a block of `bytes`.
+// For a fixed-size block, a little more than the block itself, so that one
+// size of bitmap made again and again keeps its mapping, but a small bitmap
+// never holds on to a large one's resident pages. A growing block is about to
+// fill what it takes, so it may take as much as a new one would reserve.
+std::size_t pinnedBytesAllowed(std::size_t bytes, BlockUse use)
 {
-    return bytes > (SIZE_MAX - LargeMapping::HugePageBytes) / 2 ? SIZE_MAX : 2 * bytes + LargeMapping::HugePageBytes;
+    if (bytes > (SIZE_MAX - LargeMapping::HugePageBytes) / 2) {
+        return SIZE_MAX;
+    }
+    const std::size_t twice = 2 * bytes + LargeMapping::HugePageBytes;
+    return use == BlockUse::FixedSize ? twice : std::max(twice, LargeMapping::GrowingReservationBytes);
 }
 
 } // namespace
@@ -37,7 +43,7 @@ LargeMapping MappingCache::take(std::size_t bytes, BlockUse use)
         // the newest wins a tie.
         auto chosen = kept_.end();
         for (auto candidate = kept_.begin(); candidate != kept_.end(); ++candidate) {
-            if (use == BlockUse::FixedSize && candidate->touchedBytes() > pinnedBytesAllowed(bytes)) {
+            if (candidate->touchedBytes() > pinnedBytesAllowed(bytes, use)) {
                 continue;
             }
             if (chosen == kept_.end()) {

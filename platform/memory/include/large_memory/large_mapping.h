@@ -35,6 +35,10 @@ class QUILLORY_MEMORY_EXPORTED LargeMapping {
 public:
     // Transparent huge pages come in 2 MiB units.
     static constexpr std::size_t HugePageBytes = std::size_t{2} << 20;
+    // Address space reserved for a new growing block at least, so that the
+    // usual export (a few tens of megabytes written into one stream) never has
+    // to move.
+    static constexpr std::size_t GrowingReservationBytes = std::size_t{64} << 20;
 
     LargeMapping() = default;
     ~LargeMapping();

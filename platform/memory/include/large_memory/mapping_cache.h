@@ -29,9 +29,10 @@ public:
     // otherwise a new one. Bytes before its touchedBytes() hold whatever they
     // last held; the rest are zero. Empty when the system refuses the memory.
     //
-    // A fixed-size block is never served by a kept mapping touched far beyond
-    // the request, which would pin memory the block does not need; a growing
-    // block takes any, since it is about to fill it.
+    // A block is never served by a kept mapping touched far beyond what it
+    // needs, which would pin memory for nothing: for a fixed-size block, about
+    // twice the request; for a growing block, which is about to fill what it
+    // takes, what a new one would reserve.
     LargeMapping take(std::size_t bytes, BlockUse use);
 
     // Keeps `mapping` for a later take, or unmaps it when it does not fit the
