@@ -36,14 +36,14 @@ TEST(RecordingFake, IssuesDistinctHandlesOnlyOnSuccess)
     RecordingFake fake;
     GpBitmap* first = nullptr;
     GpBitmap* second = nullptr;
-    EXPECT_EQ(Flat().GdipCreateBitmapFromScan0(4, 4, 0, 0x0026200A, nullptr, &first), Ok);
-    EXPECT_EQ(Flat().GdipCreateBitmapFromScan0(4, 4, 0, 0x0026200A, nullptr, &second), Ok);
+    EXPECT_EQ(Flat().GdipCreateBitmapFromScan0(4, 4, 0, PixelFormat32bppARGB, nullptr, &first), Ok);
+    EXPECT_EQ(Flat().GdipCreateBitmapFromScan0(4, 4, 0, PixelFormat32bppARGB, nullptr, &second), Ok);
     EXPECT_NE(first, nullptr);
     EXPECT_NE(first, second);
 
     fake.SetStatus("GdipCreateBitmapFromScan0", OutOfMemory);
     GpBitmap* refused = nullptr;
-    EXPECT_EQ(Flat().GdipCreateBitmapFromScan0(4, 4, 0, 0x0026200A, nullptr, &refused), OutOfMemory);
+    EXPECT_EQ(Flat().GdipCreateBitmapFromScan0(4, 4, 0, PixelFormat32bppARGB, nullptr, &refused), OutOfMemory);
     EXPECT_EQ(refused, nullptr);
 }
 

@@ -16,37 +16,38 @@ struct BitmapProbe : Bitmap {
 
 using BitmapTest = FakeTest;
 
-TEST_F(BitmapTest, CreatePassesTheSizeAndFormatWithStrideZeroAndNoMemory)
+TEST_F(BitmapTest, OneCallOperations)
 {
-    struct Case {
-        const char* why;
-        std::int32_t width;
-        std::int32_t height;
-        std::optional<PixelFormat> format;
-        PixelFormat expectedFormat;
-    };
-    const Case cases[] = {
-        {"the renderer's bitmap, format left out: 32bppARGB", 1080, 1920, std::nullopt, 0x0026200A},
-        {"a format given", 3, 5, 0x00021808, 0x00021808},
-        {"sizes the platform refuses still reach it unchanged", -4, 0, std::nullopt, 0x0026200A},
-    };
-    for (const auto& each : cases) {
-        SCOPED_TRACE(each.why);
-        fake.ClearCalls();
-        BitmapProbe bitmap;
-        const bool created =
-            each.format ? bitmap.Create(each.width, each.height, *each.format) : bitmap.Create(each.width, each.height);
-        EXPECT_TRUE(created);
-        EXPECT_EQ(LastStatus, Ok);
-        const auto call = OnlyCall("GdipCreateBitmapFromScan0");
-        ASSERT_EQ(call.arguments.size(), 6u);
-        EXPECT_EQ(call.arguments[0].integer, each.width);
-        EXPECT_EQ(call.arguments[1].integer, each.height);
-        EXPECT_EQ(call.arguments[2].integer, 0) << "stride";
-        EXPECT_EQ(call.arguments[3].integer, each.expectedFormat);
-        EXPECT_EQ(call.arguments[4].pointer, nullptr) << "the platform allocates the pixels";
-        EXPECT_THAT(bitmap.Copies(), ::testing::Each(FakeHandle(fake.LastHandleIssued())));
+    // Stride 0 and no memory: the platform allocates the pixels.
+    BitmapProbe created[4];
+    Bitmap held;
+    held.SetNativeHandle(FakeHandle(0xB3));
+    const auto any = ExpectedArgument::Any();
+    RunTable({
+        {"Create the renderer's bitmap, format left out: 32bppARGB", [&] { return created[0].Create(1080, 1920); },
+            "GdipCreateBitmapFromScan0", {1080, 1920, 0, PixelFormat32bppARGB, nullptr, any}, Ok, true},
+        {"Create with a format given", [&] { return created[1].Create(3, 5, PixelFormat24bppRGB); },
+            "GdipCreateBitmapFromScan0", {3, 5, 0, PixelFormat24bppRGB, nullptr, any}, Ok, true},
+        {"Create with sizes the platform refuses: they still reach it unchanged",
+            [&] { return created[2].Create(-4, 0); }, "GdipCreateBitmapFromScan0",
+            {-4, 0, 0, PixelFormat32bppARGB, nullptr, any}, Ok, true},
+        {"Create refused", [&] { return created[3].Create(1 << 20, 1 << 20); }, "GdipCreateBitmapFromScan0",
+            {1 << 20, 1 << 20, 0, PixelFormat32bppARGB, nullptr, any}, OutOfMemory, false},
+        {"GetWidth acts on the bitmap", [&] { return std::uint64_t{held.GetWidth()}; }, "GdipGetImageWidth",
+            {FakeHandle(0xB3), any}, Ok, std::uint64_t{0}},
+    });
+    for (std::size_t index = 0; index < 3; ++index) {
+        EXPECT_NE(created[index].GetNativeHandle(), nullptr);
+        EXPECT_THAT(created[index].Copies(), ::testing::Each(created[index].GetNativeHandle()));
     }
+    held.SetNativeHandle(nullptr);
+}
+
+TEST_F(BitmapTest, CreateTakesTheNewBitmapIntoEveryCopy)
+{
+    BitmapProbe bitmap;
+    EXPECT_TRUE(bitmap.Create(1080, 1920));
+    EXPECT_THAT(bitmap.Copies(), ::testing::Each(FakeHandle(fake.LastHandleIssued())));
 }
 
 TEST_F(BitmapTest, AFailedCreateReturnsFalseAndKeepsWhatTheHandleHeld)
@@ -89,14 +90,6 @@ TEST_F(BitmapTest, DisposeReleasesTheCreatedBitmapOnce)
     EXPECT_FALSE(bitmap.Dispose());
     EXPECT_EQ(LastStatus, UntouchedStatus);
     EXPECT_EQ(fake.CallsTo("GdipDisposeImage").size(), 1u);
-}
-
-TEST_F(BitmapTest, ImageOperationsActOnTheBitmap)
-{
-    BitmapProbe bitmap;
-    bitmap.Create(7, 9);
-    bitmap.GetWidth();
-    EXPECT_EQ(PointerArgument(OnlyCall("GdipGetImageWidth"), 0), bitmap.GetNativeHandle());
 }
 
 } // namespace

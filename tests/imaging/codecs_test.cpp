@@ -37,7 +37,7 @@ TEST_F(CodecsTest, EveryFieldOfEveryRecordIsCopiedOut)
     EXPECT_EQ(bmp.FormatDescription, "BMP");
     EXPECT_EQ(bmp.FilenameExtension, "*.BMP;*.DIB;*.RLE");
     EXPECT_EQ(bmp.MimeType, "image/bmp");
-    EXPECT_EQ(bmp.Flags, 0x10007u);
+    EXPECT_EQ(bmp.Flags, BuiltInEncoderFlags);
     EXPECT_EQ(bmp.Version, 1u);
     EXPECT_EQ(bmp.SigCount, 1u);
     EXPECT_EQ(bmp.SigSize, 2u);
@@ -187,7 +187,8 @@ TEST(NativeEncoderParametersTest, EachItemBecomesAnEntryPointingAtItsValues)
 {
     EncoderParameterSet set;
     set.Count = 2;
-    set.Parameters = {Item(QualityGuid, 1, 4, {90, 0, 0, 0}), Item(ColorDepthGuid, 2, 4, Bytes(8, 1))};
+    set.Parameters = {Item(QualityGuid, 1, EncoderParameterValueTypeLong, {90, 0, 0, 0}),
+        Item(ColorDepthGuid, 2, EncoderParameterValueTypeLong, Bytes(8, 1))};
     const NativeEncoderParameters native(set);
     ASSERT_TRUE(native.Valid());
     const EncoderParameters* list = native.Get();
@@ -195,7 +196,7 @@ TEST(NativeEncoderParametersTest, EachItemBecomesAnEntryPointingAtItsValues)
     const EncoderParameter* entries = list->Parameter;
     EXPECT_EQ(GuidToText(GuidBytes(entries[0].Guid)), QualityGuid);
     EXPECT_EQ(entries[0].NumberOfValues, 1u);
-    EXPECT_EQ(entries[0].Type, 4u);
+    EXPECT_EQ(entries[0].Type, std::uint32_t{EncoderParameterValueTypeLong});
     EXPECT_EQ(entries[0].Value, set.Parameters[0].Value.data()) << "the values are the caller's, not a copy";
     EXPECT_EQ(GuidToText(GuidBytes(entries[1].Guid)), ColorDepthGuid);
     EXPECT_EQ(entries[1].NumberOfValues, 2u);
@@ -211,16 +212,18 @@ TEST(NativeEncoderParametersTest, ASetThatWouldMakeThePlatformReadPastABufferIsN
         bool valid;
     };
     const Case cases[] = {
-        {"count and items agree", 1, {Item(QualityGuid, 1, 4, Bytes(4, 0))}, true},
+        {"count and items agree", 1, {Item(QualityGuid, 1, EncoderParameterValueTypeLong, Bytes(4, 0))}, true},
         {"no items", 0, {}, true},
-        {"count above the items", 2, {Item(QualityGuid, 1, 4, Bytes(4, 0))}, false},
-        {"count below the items", 0, {Item(QualityGuid, 1, 4, Bytes(4, 0))}, false},
+        {"count above the items", 2, {Item(QualityGuid, 1, EncoderParameterValueTypeLong, Bytes(4, 0))}, false},
+        {"count below the items", 0, {Item(QualityGuid, 1, EncoderParameterValueTypeLong, Bytes(4, 0))}, false},
         {"negative count", -1, {}, false},
-        {"one long needs 4 bytes", 1, {Item(QualityGuid, 1, 4, Bytes(3, 0))}, false},
-        {"three shorts need 6 bytes", 1, {Item(QualityGuid, 3, 3, Bytes(6, 0))}, true},
-        {"a rational range needs 16 bytes", 1, {Item(QualityGuid, 1, 8, Bytes(15, 0))}, false},
-        {"values without bytes", 1, {Item(QualityGuid, 1, 1, {})}, false},
-        {"a type without a fixed size is the platform's to judge", 1, {Item(QualityGuid, 5, 9, {})}, true},
+        {"one long needs 4 bytes", 1, {Item(QualityGuid, 1, EncoderParameterValueTypeLong, Bytes(3, 0))}, false},
+        {"three shorts need 6 bytes", 1, {Item(QualityGuid, 3, EncoderParameterValueTypeShort, Bytes(6, 0))}, true},
+        {"a rational range needs 16 bytes", 1,
+            {Item(QualityGuid, 1, EncoderParameterValueTypeRationalRange, Bytes(15, 0))}, false},
+        {"values without bytes", 1, {Item(QualityGuid, 1, EncoderParameterValueTypeByte, {})}, false},
+        {"a type without a fixed size is the platform's to judge", 1,
+            {Item(QualityGuid, 5, EncoderParameterValueTypePointer, {})}, true},
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.why);
@@ -235,7 +238,7 @@ TEST(NativeEncoderParametersTest, AnEmptyValuePassesANullAddress)
 {
     EncoderParameterSet set;
     set.Count = 1;
-    set.Parameters = {Item(QualityGuid, 0, 4, {})};
+    set.Parameters = {Item(QualityGuid, 0, EncoderParameterValueTypeLong, {})};
     const NativeEncoderParameters native(set);
     ASSERT_TRUE(native.Valid());
     EXPECT_EQ(native.Get()->Parameter[0].Value, nullptr);

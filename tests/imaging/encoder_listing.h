@@ -38,16 +38,21 @@ inline constexpr GUID PngEncoderClsid = {0x557CF406, 0x1A04, 0x11D3, {0x9A, 0x73
 inline constexpr const char* BmpEncoderClsidText = "{557CF400-1A04-11D3-9A73-0000F81EF32E}";
 inline constexpr const char* PngEncoderClsidText = "{557CF406-1A04-11D3-9A73-0000F81EF32E}";
 
+// What the platform's own encoders report: encoders and decoders of bitmaps
+// that come with it.
+inline constexpr DWORD BuiltInEncoderFlags =
+    ImageCodecFlagsEncoder | ImageCodecFlagsDecoder | ImageCodecFlagsSupportBitmap | ImageCodecFlagsBuiltin;
+
 inline ScriptedEncoder BmpEncoder()
 {
     return {BmpEncoderClsid, BmpFormatGuid, u"Built-in BMP Codec", u"", u"BMP", u"*.BMP;*.DIB;*.RLE", u"image/bmp",
-        0x10007, 1, 1, 2, {0x42, 0x4D}, {0xFF, 0xFF}};
+        BuiltInEncoderFlags, 1, 1, 2, {0x42, 0x4D}, {0xFF, 0xFF}};
 }
 
 inline ScriptedEncoder PngEncoder()
 {
-    return {PngEncoderClsid, PngFormatGuid, u"Built-in PNG Codec", u"", u"PNG", u"*.PNG", u"image/png", 0x10007, 1, 1,
-        8, {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A}, std::vector<BYTE>(8, 0xFF)};
+    return {PngEncoderClsid, PngFormatGuid, u"Built-in PNG Codec", u"", u"PNG", u"*.PNG", u"image/png",
+        BuiltInEncoderFlags, 1, 1, 8, {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A}, std::vector<BYTE>(8, 0xFF)};
 }
 
 class EncoderListing {

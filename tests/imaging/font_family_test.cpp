@@ -11,40 +11,38 @@ namespace {
 
 using FontFamilyTest = FakeTest;
 
-TEST_F(FontFamilyTest, CreateFromNamePassesTheNameAsUtf16AndTakesTheFamily)
+TEST_F(FontFamilyTest, OneCallOperations)
 {
-    struct Case {
-        std::string name;
-        std::u16string expected;
-    };
-    const Case cases[] = {{"DejaVu Sans", u"DejaVu Sans"}, {"华康娃娃体W5", u"华康娃娃体W5"}, {"", u""}};
-    for (const auto& each : cases) {
-        SCOPED_TRACE(each.name);
-        fake.ClearCalls();
-        FontFamily family;
-        EXPECT_TRUE(family.CreateFromName(each.name));
-        EXPECT_EQ(LastStatus, Ok);
-        const auto call = OnlyCall("GdipCreateFontFamilyFromName");
-        ASSERT_EQ(call.arguments.size(), 3u);
-        EXPECT_NE(call.arguments[0].pointer, nullptr);
-        EXPECT_EQ(call.arguments[0].text, each.expected);
-        EXPECT_EQ(call.arguments[1].pointer, nullptr) << "no collection: the installed fonts";
-        EXPECT_EQ(family.GetNativeHandle(), FakeHandle(fake.LastHandleIssued()));
+    FontFamily families[6];
+    ImagingObject emptyCollection;
+    ImagingObject collection;
+    collection.SetNativeHandle(FakeHandle(0xC011));
+    const auto any = ExpectedArgument::Any();
+    RunTable({
+        {"CreateFromName", [&] { return families[0].CreateFromName("DejaVu Sans"); }, "GdipCreateFontFamilyFromName",
+            {u"DejaVu Sans", nullptr, any}, Ok, true},
+        {"CreateFromName, Chinese", [&] { return families[1].CreateFromName("华康娃娃体W5"); },
+            "GdipCreateFontFamilyFromName", {u"华康娃娃体W5", nullptr, any}, Ok, true},
+        {"CreateFromName, empty: an empty text, not null", [&] { return families[2].CreateFromName(""); },
+            "GdipCreateFontFamilyFromName", {u"", nullptr, any}, Ok, true},
+        {"CreateFromName in an empty collection: null",
+            [&] { return families[3].CreateFromName("Serif", &emptyCollection); }, "GdipCreateFontFamilyFromName",
+            {u"Serif", nullptr, any}, Ok, true},
+        {"CreateFromName in a collection", [&] { return families[4].CreateFromName("Serif", &collection); },
+            "GdipCreateFontFamilyFromName", {u"Serif", FakeHandle(0xC011), any}, Ok, true},
+        {"CreateFromName, unknown name", [&] { return families[5].CreateFromName("No Such Family"); },
+            "GdipCreateFontFamilyFromName", {u"No Such Family", nullptr, any}, FontFamilyNotFound, false},
+    });
+    for (auto& family : families)
         family.Delete();
-    }
 }
 
-TEST_F(FontFamilyTest, ACollectionIsPassedAsItsHandleAndAnEmptyOneAsNull)
+TEST_F(FontFamilyTest, CreateFromNameTakesTheFamily)
 {
     FontFamily family;
-    ImagingObject collection;
-    family.CreateFromName("Serif", &collection);
-    collection.SetNativeHandle(FakeHandle(0xC011));
-    family.CreateFromName("Serif", &collection);
-    const auto calls = fake.CallsTo("GdipCreateFontFamilyFromName");
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(PointerArgument(calls[0], 1), nullptr);
-    EXPECT_EQ(PointerArgument(calls[1], 1), FakeHandle(0xC011));
+    EXPECT_TRUE(family.CreateFromName("DejaVu Sans"));
+    EXPECT_EQ(family.GetNativeHandle(), FakeHandle(fake.LastHandleIssued()));
+    family.Delete();
 }
 
 TEST_F(FontFamilyTest, AnUnknownNameLeavesAnEmptyFamilyEmpty)

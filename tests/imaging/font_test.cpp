@@ -31,7 +31,7 @@ TEST_F(FontTest, CreateFromFamilyNameLooksTheFamilyUpMakesTheFontAndDeletesTheFa
 {
     Font font;
     const float emSize = static_cast<float>(static_cast<float>(230 / 1080.0) * 70.0);
-    EXPECT_TRUE(font.CreateFromFamilyName("Noto Sans CJK SC", emSize, 0, 3));
+    EXPECT_TRUE(font.CreateFromFamilyName("Noto Sans CJK SC", emSize, FontStyleRegular, UnitPoint));
     EXPECT_EQ(LastStatus, Ok);
     EXPECT_THAT(
         fake.RoutinesCalled(), ElementsAre("GdipCreateFontFamilyFromName", "GdipCreateFont", "GdipDeleteFontFamily"));
@@ -44,8 +44,8 @@ TEST_F(FontTest, CreateFromFamilyNameLooksTheFamilyUpMakesTheFontAndDeletesTheFa
     ASSERT_EQ(create.arguments.size(), 5u);
     EXPECT_EQ(PointerArgument(create, 0), FamilyHandle);
     EXPECT_EQ(create.arguments[1].real, emSize);
-    EXPECT_EQ(create.arguments[2].integer, 0) << "style";
-    EXPECT_EQ(create.arguments[3].integer, 3) << "unit: points";
+    EXPECT_EQ(create.arguments[2].integer, FontStyleRegular) << "style";
+    EXPECT_EQ(create.arguments[3].integer, UnitPoint) << "unit: points";
     EXPECT_EQ(font.GetNativeHandle(), FakeHandle(fake.LastHandleIssued()));
 
     EXPECT_EQ(PointerArgument(OnlyCall("GdipDeleteFontFamily"), 0), FamilyHandle);
@@ -57,8 +57,8 @@ TEST_F(FontTest, StyleAndUnitLeftOutCountAsZero)
     font.CreateFromFamilyName("DejaVu Sans", 12.5f);
     const auto create = OnlyCall("GdipCreateFont");
     EXPECT_EQ(create.arguments[1].real, 12.5);
-    EXPECT_EQ(create.arguments[2].integer, 0);
-    EXPECT_EQ(create.arguments[3].integer, 0);
+    EXPECT_EQ(create.arguments[2].integer, FontStyleRegular);
+    EXPECT_EQ(create.arguments[3].integer, UnitWorld);
 }
 
 TEST_F(FontTest, AnUnknownNamePassesANullFamilyAndReportsThePlatformsAnswer)
@@ -66,7 +66,7 @@ TEST_F(FontTest, AnUnknownNamePassesANullFamilyAndReportsThePlatformsAnswer)
     familyStatus = FontFamilyNotFound;
     fake.SetStatus("GdipCreateFont", InvalidParameter);
     Font font;
-    EXPECT_FALSE(font.CreateFromFamilyName("No Such Family", 70, 0, 3));
+    EXPECT_FALSE(font.CreateFromFamilyName("No Such Family", 70, FontStyleRegular, UnitPoint));
     EXPECT_EQ(LastStatus, InvalidParameter);
     EXPECT_EQ(PointerArgument(OnlyCall("GdipCreateFont"), 0), nullptr);
     EXPECT_EQ(font.GetNativeHandle(), nullptr) << "an empty font stays empty";
@@ -90,7 +90,7 @@ TEST_F(FontTest, TheFontCreationsStatusIsTheAnswerNotTheFamilyRelease)
         fake.SetStatus("GdipCreateFont", each.fontStatus);
         fake.SetStatus("GdipDeleteFontFamily", each.releaseStatus);
         Font font;
-        EXPECT_EQ(font.CreateFromFamilyName("DejaVu Sans", 10, 0, 3), each.fontStatus == Ok);
+        EXPECT_EQ(font.CreateFromFamilyName("DejaVu Sans", 10, FontStyleRegular, UnitPoint), each.fontStatus == Ok);
         EXPECT_EQ(LastStatus, each.fontStatus);
         EXPECT_EQ(fake.CallsTo("GdipDeleteFontFamily").size(), 1u) << "the family is deleted whatever happened";
     }

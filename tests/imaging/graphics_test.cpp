@@ -65,48 +65,28 @@ TEST_F(GraphicsTest, AFailedCreationLeavesBothFieldsAtWhatTheHandleHeld)
     EXPECT_FALSE(graphics.GetImageContext(picture));
     EXPECT_THAT(graphics.Copies(), ::testing::Each(FakeHandle(0x6A)));
     EXPECT_TRUE(fake.CallsTo("GdipDeleteGraphics").empty()) << "the old context is not released";
-
-    Bitmap none;
-    EXPECT_FALSE(empty.GetImageContext(none));
-    EXPECT_EQ(PointerArgument(fake.CallsTo("GdipGetImageGraphicsContext").back(), 0), nullptr);
 }
 
-TEST_F(GraphicsTest, FillRectanglePassesContextBrushAndTheFourValuesUnchanged)
-{
-    struct Case {
-        float x, y, width, height;
-        GpStatus status;
-    };
-    const Case cases[] = {
-        {0, 0, 115, 320, Ok},                       // the renderer's left column at width 231
-        {115, 0, 115, 320, Ok},                     // and its right column
-        {-1.5f, 2.25f, -3, 0.1f, InvalidParameter}, // nothing is checked on this side
-    };
-    for (const auto& each : cases) {
-        fake.ClearCalls();
-        fake.SetStatus("GdipFillRectangle", each.status);
-        EXPECT_EQ(graphics.FillRectangle(brush, each.x, each.y, each.width, each.height), each.status == Ok);
-        EXPECT_EQ(LastStatus, each.status);
-        const auto call = OnlyCall("GdipFillRectangle");
-        ASSERT_EQ(call.arguments.size(), 6u);
-        EXPECT_EQ(PointerArgument(call, 0), FakeHandle(0x6A));
-        EXPECT_EQ(PointerArgument(call, 1), FakeHandle(0xB4));
-        EXPECT_EQ(call.arguments[2].real, each.x);
-        EXPECT_EQ(call.arguments[3].real, each.y);
-        EXPECT_EQ(call.arguments[4].real, each.width);
-        EXPECT_EQ(call.arguments[5].real, each.height);
-    }
-}
-
-TEST_F(GraphicsTest, FillingWithEmptyObjectsPassesNullHandles)
+TEST_F(GraphicsTest, OneCallOperations)
 {
     GraphicsProbe empty;
     SolidBrush noBrush;
-    fake.SetStatus("GdipFillRectangle", InvalidParameter);
-    EXPECT_FALSE(empty.FillRectangle(noBrush, 0, 0, 1, 1));
-    const auto call = OnlyCall("GdipFillRectangle");
-    EXPECT_EQ(PointerArgument(call, 0), nullptr);
-    EXPECT_EQ(PointerArgument(call, 1), nullptr);
+    const Handle context = FakeHandle(0x6A);
+    const Handle solid = FakeHandle(0xB4);
+    RunTable({
+        {"FillRectangle: the renderer's left column at width 231",
+            [&] { return graphics.FillRectangle(brush, 0, 0, 115, 320); }, "GdipFillRectangle",
+            {context, solid, 0.0f, 0.0f, 115.0f, 320.0f}, Ok, true},
+        {"FillRectangle: and its right column", [&] { return graphics.FillRectangle(brush, 115, 0, 115, 320); },
+            "GdipFillRectangle", {context, solid, 115.0f, 0.0f, 115.0f, 320.0f}, Ok, true},
+        {"FillRectangle: nothing is checked on this side",
+            [&] { return graphics.FillRectangle(brush, -1.5f, 2.25f, -3, 0.1f); }, "GdipFillRectangle",
+            {context, solid, -1.5f, 2.25f, -3.0f, 0.1f}, InvalidParameter, false},
+        {"FillRectangle with empty objects", [&] { return empty.FillRectangle(noBrush, 0, 0, 1, 1); },
+            "GdipFillRectangle", {nullptr, nullptr, 0.0f, 0.0f, 1.0f, 1.0f}, InvalidParameter, false},
+        {"GetImageContext on an empty image", [&] { return empty.GetImageContext(Bitmap()); },
+            "GdipGetImageGraphicsContext", {nullptr, ExpectedArgument::Any()}, InvalidParameter, false},
+    });
 }
 
 TEST_F(GraphicsTest, DrawStringPassesTheTextAsUtf16WithItsLengthInThePlatformsOrder)
@@ -185,7 +165,7 @@ TEST_F(DrawImageRectTest, AsksTheImageForItsSizeThenDrawsAllOfItIntoTheRectangle
     const double expected[] = {10, 20, 60, 40, 0, 0, 300, 200};
     for (std::size_t index = 0; index < 8; ++index)
         EXPECT_EQ(call.arguments[2 + index].real, expected[index]) << "argument " << 2 + index;
-    EXPECT_EQ(call.arguments[10].integer, 2) << "the source unit left out is pixels";
+    EXPECT_EQ(call.arguments[10].integer, UnitPixel) << "the source unit left out is pixels";
     EXPECT_EQ(call.arguments[11].pointer, nullptr) << "no attributes";
     EXPECT_EQ(call.arguments[12].pointer, nullptr) << "no callback";
     EXPECT_EQ(call.arguments[13].pointer, nullptr) << "callback data 0";
@@ -193,7 +173,7 @@ TEST_F(DrawImageRectTest, AsksTheImageForItsSizeThenDrawsAllOfItIntoTheRectangle
 
 TEST_F(DrawImageRectTest, TheSourceUnitGivenIsPassed)
 {
-    for (GpUnit unit : {2, 0, 6}) {
+    for (GpUnit unit : {UnitPixel, UnitWorld, UnitMillimeter}) {
         fake.ClearCalls();
         graphics.DrawImageRect(picture, 0, 0, 1, 1, unit);
         EXPECT_EQ(OnlyCall("GdipDrawImageRectRect").arguments[10].integer, unit);

@@ -136,55 +136,29 @@ TEST_F(ImageTest, DisposeClosesTheLoadStreamThenReleasesTheImage)
     EXPECT_EQ(image.GetNativeHandle(), nullptr);
 }
 
-TEST_F(ImageTest, SizeGettersPassTheHandleAndGiveZeroOnFailure)
+TEST_F(ImageTest, OneCallOperations)
 {
-    fake.on.GdipGetImageWidth = [](GpImage*, UINT* width) {
-        *width = 300;
-        return GpStatus{Ok};
-    };
-    fake.on.GdipGetImageHeight = [](GpImage*, UINT* height) {
-        *height = 200;
-        return GpStatus{Ok};
-    };
+    // A refusing platform that still wrote a value does not make it a size or
+    // a format.
+    fake.SetOutput<UINT>("GdipGetImageWidth", 300);
+    fake.SetOutput<UINT>("GdipGetImageHeight", 200);
+    fake.SetOutput<GUID>("GdipGetImageRawFormat", BmpFormatGuid);
     Image image;
     image.SetNativeHandle(FakeHandle(0x1D));
-    EXPECT_EQ(image.GetWidth(), 300u);
-    EXPECT_EQ(image.GetHeight(), 200u);
-    EXPECT_EQ(LastStatus, Ok);
-    EXPECT_EQ(PointerArgument(OnlyCall("GdipGetImageWidth"), 0), FakeHandle(0x1D));
-    EXPECT_EQ(PointerArgument(OnlyCall("GdipGetImageHeight"), 0), FakeHandle(0x1D));
-
-    // A refusing platform that still wrote a value does not make it a size.
-    fake.on.GdipGetImageWidth = [](GpImage*, UINT* width) {
-        *width = 300;
-        return GpStatus{InvalidParameter};
-    };
-    fake.on.GdipGetImageHeight = [](GpImage*, UINT* height) {
-        *height = 200;
-        return GpStatus{ObjectBusy};
-    };
-    EXPECT_EQ(image.GetWidth(), 0u);
-    EXPECT_EQ(LastStatus, InvalidParameter);
-    EXPECT_EQ(image.GetHeight(), 0u);
-    EXPECT_EQ(LastStatus, ObjectBusy);
+    const Handle held = FakeHandle(0x1D);
+    const auto any = ExpectedArgument::Any();
+    const auto width = [&] { return std::uint64_t{image.GetWidth()}; };
+    const auto height = [&] { return std::uint64_t{image.GetHeight()}; };
+    const auto format = [&] { return image.GetRawFormat(); };
+    RunTable({
+        {"GetWidth", width, "GdipGetImageWidth", {held, any}, Ok, std::uint64_t{300}},
+        {"GetHeight", height, "GdipGetImageHeight", {held, any}, Ok, std::uint64_t{200}},
+        {"GetWidth", width, "GdipGetImageWidth", {held, any}, InvalidParameter, std::uint64_t{0}},
+        {"GetHeight", height, "GdipGetImageHeight", {held, any}, ObjectBusy, std::uint64_t{0}},
+        {"GetRawFormat", format, "GdipGetImageRawFormat", {held, any}, Ok, std::string(BmpFormat)},
+        {"GetRawFormat", format, "GdipGetImageRawFormat", {held, any}, InvalidParameter, std::string(ZeroGuidText)},
+    });
     image.SetNativeHandle(nullptr);
-}
-
-TEST_F(ImageTest, GetRawFormatGivesTheGuidTextOrTheZeroGuidAfterAFailure)
-{
-    struct Case {
-        GpStatus status;
-        const char* expected;
-    };
-    for (const auto& each : {Case{Ok, BmpFormat}, Case{InvalidParameter, ZeroGuidText}}) {
-        fake.on.GdipGetImageRawFormat = [&each](GpImage*, GUID* format) {
-            *format = BmpFormatGuid;
-            return each.status;
-        };
-        Image image;
-        EXPECT_EQ(image.GetRawFormat(), each.expected);
-        EXPECT_EQ(LastStatus, each.status);
-    }
 }
 
 class SaveToBytesTest : public FakeTest {
@@ -270,15 +244,15 @@ TEST_F(SaveToBytesTest, ASetBecomesTheNativeList)
 {
     EncoderParameterSet set;
     set.Count = 2;
-    set.Parameters = {{"{1D5BE4B5-FA4A-452D-9CDD-5DB35105E7EB}", 1, 4, {90, 0, 0, 0}},
-        {"{66087055-AD66-4C7C-9A18-38A2310B8337}", 2, 4, {24, 0, 0, 0, 32, 0, 0, 0}}};
+    set.Parameters = {{"{1D5BE4B5-FA4A-452D-9CDD-5DB35105E7EB}", 1, EncoderParameterValueTypeLong, {90, 0, 0, 0}},
+        {"{66087055-AD66-4C7C-9A18-38A2310B8337}", 2, EncoderParameterValueTypeLong, {24, 0, 0, 0, 32, 0, 0, 0}}};
     EXPECT_EQ(image.SaveToBytes(BmpFormat, &set), Encoded);
     ASSERT_EQ(savedCount, 2u);
     ASSERT_EQ(savedEntries.size(), 2u);
     for (std::size_t index = 0; index < 2; ++index) {
         EXPECT_EQ(savedEntries[index].Guid, set.Parameters[index].Guid);
         EXPECT_EQ(savedEntries[index].NumberOfValues, set.Parameters[index].NumberOfValues);
-        EXPECT_EQ(savedEntries[index].Type, 4u);
+        EXPECT_EQ(savedEntries[index].Type, std::uint32_t{EncoderParameterValueTypeLong});
         EXPECT_EQ(savedEntries[index].Value, set.Parameters[index].Value);
     }
 }
@@ -287,7 +261,7 @@ TEST_F(SaveToBytesTest, AnInconsistentSetIsRefusedBeforeAnyCall)
 {
     EncoderParameterSet set;
     set.Count = 2;
-    set.Parameters = {{"{1D5BE4B5-FA4A-452D-9CDD-5DB35105E7EB}", 1, 4, {90, 0, 0, 0}}};
+    set.Parameters = {{"{1D5BE4B5-FA4A-452D-9CDD-5DB35105E7EB}", 1, EncoderParameterValueTypeLong, {90, 0, 0, 0}}};
     EXPECT_TRUE(image.SaveToBytes(std::nullopt, &set).empty());
     EXPECT_EQ(LastStatus, InvalidParameter);
     EXPECT_TRUE(fake.Calls().empty());

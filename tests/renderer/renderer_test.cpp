@@ -124,14 +124,14 @@ TEST(RenderBackground, FillsHalvesAndPlacesTextsOneTenthDown)
     EXPECT_EQ(right.Y, top);
 
     auto format = fake.CallsTo("GdipCreateStringFormat").at(0);
-    EXPECT_EQ(format.arguments[0].integer, 0x800);
-    EXPECT_EQ(fake.CallsTo("GdipSetStringFormatAlign").at(0).arguments[1].integer, 1);
-    EXPECT_EQ(fake.CallsTo("GdipSetStringFormatLineAlign").at(0).arguments[1].integer, 0);
+    EXPECT_EQ(format.arguments[0].integer, StringFormatFlagsMeasureTrailingSpaces);
+    EXPECT_EQ(fake.CallsTo("GdipSetStringFormatAlign").at(0).arguments[1].integer, StringAlignmentCenter);
+    EXPECT_EQ(fake.CallsTo("GdipSetStringFormatLineAlign").at(0).arguments[1].integer, StringAlignmentNear);
 
     auto bitmap = fake.CallsTo("GdipCreateBitmapFromScan0").at(0);
     EXPECT_EQ(bitmap.arguments[0].integer, 231);
     EXPECT_EQ(bitmap.arguments[1].integer, 500);
-    EXPECT_EQ(bitmap.arguments[3].integer, 0x0026200A);
+    EXPECT_EQ(bitmap.arguments[3].integer, PixelFormat32bppARGB);
 }
 
 TEST(RenderBackground, TextSizeScalesWithTheWidthInPoints)
@@ -147,8 +147,8 @@ TEST(RenderBackground, TextSizeScalesWithTheWidthInPoints)
         ASSERT_EQ(fonts.size(), 2u);
         for (const auto& font : fonts) {
             EXPECT_NEAR(font.arguments[1].real, row.points, 0.001) << "width " << row.width;
-            EXPECT_EQ(font.arguments[2].integer, 0) << "regular";
-            EXPECT_EQ(font.arguments[3].integer, 3) << "points";
+            EXPECT_EQ(font.arguments[2].integer, FontStyleRegular) << "regular";
+            EXPECT_EQ(font.arguments[3].integer, UnitPoint) << "points";
         }
     }
 }
