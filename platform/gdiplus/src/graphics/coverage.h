@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace engine {
@@ -33,6 +34,15 @@ inline DeviceBox intersect(const DeviceBox& a, const DeviceBox& b)
     const DeviceBox box{
         std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
     return isEmpty(box) ? DeviceBox{} : box;
+}
+
+// The first pixel whose centre is at or after `edge`, in coordinates where
+// pixel k has its centre at k, clamped to a range where box arithmetic
+// cannot overflow.
+inline int firstCentreAtOrAfter(double edge)
+{
+    constexpr double limit = 1 << 30;
+    return static_cast<int>(std::clamp(std::ceil(edge), -limit, limit));
 }
 
 } // namespace engine

@@ -14,18 +14,6 @@
 
 namespace engine {
 
-namespace {
-
-// The first device pixel whose centre is at or after `edge`, clamped to a
-// range where the box arithmetic cannot overflow.
-int firstCentreAtOrAfter(double edge)
-{
-    constexpr double limit = 1 << 30;
-    return static_cast<int>(std::clamp(std::ceil(edge), -limit, limit));
-}
-
-} // namespace
-
 Graphics::Graphics(std::shared_ptr<PixelSurface> target, float dpiX, float dpiY)
     : Object(Kind::Graphics),
       target_(std::move(target)),

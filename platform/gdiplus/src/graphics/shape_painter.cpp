@@ -16,14 +16,6 @@ namespace engine {
 
 namespace {
 
-// The first pixel whose centre is at or after `edge`, clamped to a range
-// where the box arithmetic cannot overflow.
-int firstCentreAtOrAfter(double edge)
-{
-    constexpr double limit = 1 << 30;
-    return static_cast<int>(std::clamp(std::ceil(edge), -limit, limit));
-}
-
 // Whether an edge in centre coordinates lies on a boundary between pixels
 // (centre coordinate k + 0.5), so no pixel is partly covered across it. An
 // infinite edge lies past every pixel.

@@ -56,8 +56,8 @@ public:
     GpStatus fillRectangle(const GpRectF& rectangle, ARGB color);
 
 private:
-    // The device rectangle of an axis-aligned mapping, as left, top, right,
-    // bottom centre coordinates.
+    // The device rectangle of a mapping that keeps rectangles upright, as
+    // left, top, right, bottom centre coordinates.
     struct Edges {
         double left, top, right, bottom;
     };
