@@ -7,7 +7,8 @@
 namespace quillory {
 
 // The outcome of writing a file: on failure, `error` says why in words the
-// user can read, and the target file is as it was before.
+// user can read, and a regular target file is as it was before (a device or
+// a pipe may have taken some of the bytes).
 struct FileWriteResult {
     bool written = false;
     QString error;

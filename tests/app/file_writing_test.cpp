@@ -2,6 +2,9 @@
 
 #include "bmp_pixels.h"
 
+#include "../cli/device_node.h"
+#include "../cli/pipe_reader.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace quillory {
 namespace {
@@ -31,9 +37,19 @@ QStringList Entries(const QString& folder)
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
+// Bytes that show a reordered, repeated or missing stretch.
+QByteArray Pattern(int size)
+{
+    QByteArray data(size, '\0');
+    for (int index = 0; index < size; ++index)
+        data[index] = static_cast<char>((index * 7 + index / 251) & 0xFF);
+    return data;
+}
+
 class FileWritingTest : public testing::Test {
 protected:
     QString PathOf(const QString& name) const { return folder_.filePath(name); }
+    std::string NativePathOf(const QString& name) const { return QFile::encodeName(PathOf(name)).toStdString(); }
     QTemporaryDir folder_;
 };
 
@@ -102,6 +118,95 @@ TEST_F(FileWritingTest, FailsWithAReasonAndLeavesNothingBehind)
     EXPECT_EQ(Entries(folder_.path()), (QStringList{"folder", "plain-file"}));
     EXPECT_TRUE(Entries(PathOf("folder")).isEmpty());
     EXPECT_EQ(ReadWholeFile(PathOf("plain-file")), QByteArray("not a folder"));
+}
+
+// A named pipe is a channel, not a file to replace: the reader at its other
+// end gets every byte, and the pipe is still a pipe afterwards. Regression: a
+// new regular file used to be renamed over it. The bytes are more than a
+// pipe holds at once, so the writer must keep writing as the reader reads.
+TEST_F(FileWritingTest, APipeReceivesTheBytesAndStaysAPipe)
+{
+    const std::string pipe = NativePathOf("pipe");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0) << std::strerror(errno);
+    const QByteArray data = Pattern(1 << 20);
+    PipeReader reader(pipe);
+    ASSERT_TRUE(reader.Opened());
+
+    const FileWriteResult result = WriteFileReplacing(PathOf("pipe"), BytesOf(data));
+
+    EXPECT_TRUE(result.written) << result.error.toStdString();
+    const std::string& received = reader.Finish();
+    EXPECT_EQ(received.size(), static_cast<std::size_t>(data.size()));
+    EXPECT_TRUE(received == data.toStdString()) << "the bytes arrive whole and in order";
+    EXPECT_TRUE(IsNamedPipe(pipe));
+    EXPECT_EQ(Entries(folder_.path()), QStringList{"pipe"}) << "no temporary file is left";
+}
+
+// A reader that hangs up early is a failed write, reported as one, and not a
+// signal that ends the program.
+TEST_F(FileWritingTest, APipeWhoseReaderHangsUpIsAFailedWrite)
+{
+    const std::string pipe = NativePathOf("pipe");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0) << std::strerror(errno);
+    PipeReader reader(pipe, 10);
+    ASSERT_TRUE(reader.Opened());
+
+    const FileWriteResult result = WriteFileReplacing(PathOf("pipe"), BytesOf(Pattern(1 << 20)));
+
+    EXPECT_FALSE(result.written);
+    EXPECT_TRUE(result.error.contains(QString::fromLocal8Bit(std::strerror(EPIPE)))) << result.error.toStdString();
+    EXPECT_TRUE(IsNamedPipe(pipe));
+    EXPECT_EQ(Entries(folder_.path()), QStringList{"pipe"});
+}
+
+// A device takes the bytes and stays a device; one that refuses them is a
+// failed write. Regression: as root, writing to /dev/null replaced the
+// device with a regular file holding the picture.
+TEST_F(FileWritingTest, ADeviceIsWrittenAndStaysADevice)
+{
+    if (!MayMakeDevices())
+        GTEST_SKIP() << "making device nodes needs root";
+    struct {
+        const char* name;
+        DeviceNumber device;
+        bool written;
+        int error;
+    } cases[] = {
+        {"null", NullDevice, true, 0},
+        {"full", FullDevice, false, ENOSPC},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        const std::string node = NativePathOf(testCase.name);
+        ASSERT_TRUE(MakeCharacterDevice(node, testCase.device)) << std::strerror(errno);
+        const FileWriteResult result = WriteFileReplacing(PathOf(testCase.name), BytesOf(Pattern(100000)));
+        EXPECT_EQ(result.written, testCase.written);
+        if (!testCase.written) {
+            EXPECT_TRUE(result.error.contains(QString::fromLocal8Bit(std::strerror(testCase.error))))
+                << result.error.toStdString();
+        }
+        EXPECT_TRUE(IsCharacterDevice(node, testCase.device));
+    }
+    EXPECT_EQ(Entries(folder_.path()), (QStringList{"full", "null"})) << "no temporary file is left";
+}
+
+// A link to a device writes to the device and leaves the link alone, as a
+// link to a regular file replaces that file and leaves the link alone.
+TEST_F(FileWritingTest, WritingThroughALinkToAPipeFeedsThePipe)
+{
+    const std::string pipe = NativePathOf("pipe");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0) << std::strerror(errno);
+    ASSERT_TRUE(QFile::link("pipe", PathOf("link")));
+    PipeReader reader(pipe);
+    ASSERT_TRUE(reader.Opened());
+
+    const FileWriteResult result = WriteFileReplacing(PathOf("link"), BytesOf("through the link"));
+
+    EXPECT_TRUE(result.written) << result.error.toStdString();
+    EXPECT_EQ(reader.Finish(), "through the link");
+    EXPECT_TRUE(IsNamedPipe(pipe));
+    EXPECT_EQ(QFileInfo(PathOf("link")).symLinkTarget(), PathOf("pipe"));
+    EXPECT_EQ(Entries(folder_.path()), (QStringList{"link", "pipe"}));
 }
 
 } // namespace

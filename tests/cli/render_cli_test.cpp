@@ -2,11 +2,17 @@
 
 #include "render_cli.h"
 
+#include "device_node.h"
+#include "pipe_reader.h"
+
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -215,14 +221,79 @@ TEST_F(QuilloryRender, NoPictureExitsOneAndLeavesAnExistingFileUntouched)
         << "only the file and the captured output";
 }
 
+// -o names where the picture goes; when that is a pipe or a device, the
+// picture goes into it and the node stays what it was. Regression: the
+// program renamed a new regular file over it, so that run as root
+// "-o /dev/null" replaced /dev/null with a picture.
+TEST_F(QuilloryRender, APipeTargetReceivesThePictureAndStaysAPipe)
+{
+    const std::vector<std::string> picture = {
+        "--width", "23", "--height", "17", "--left-text", "Hi", "--left-font", "DejaVu Sans", "-o"};
+    auto withOutput = [&](const std::string& output) {
+        auto arguments = picture;
+        arguments.push_back(output);
+        return arguments;
+    };
+    auto file = scratch_ / "picture.bmp";
+    ASSERT_EQ(Render(withOutput(file.string())).status, 0);
+
+    auto pipe = scratch_ / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0) << std::strerror(errno);
+    PipeReader reader(pipe.string());
+    ASSERT_TRUE(reader.Opened());
+    ProgramRun run = Render(withOutput(pipe.string()));
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(reader.Finish(), Read(file));
+    EXPECT_TRUE(IsNamedPipe(pipe.string()));
+}
+
+TEST_F(QuilloryRender, ADeviceTargetIsWrittenAndStaysADevice)
+{
+    if (!MayMakeDevices())
+        GTEST_SKIP() << "making device nodes needs root";
+    auto null = scratch_ / "null";
+    auto full = scratch_ / "full";
+    ASSERT_TRUE(MakeCharacterDevice(null.string(), NullDevice)) << std::strerror(errno);
+    ASSERT_TRUE(MakeCharacterDevice(full.string(), FullDevice)) << std::strerror(errno);
+
+    ProgramRun discarded = Render({"--width", "40", "--height", "30", "-o", null.string()});
+    EXPECT_EQ(discarded.status, 0) << discarded.errors;
+    EXPECT_TRUE(IsCharacterDevice(null.string(), NullDevice));
+
+    ProgramRun refused = Render({"--width", "40", "--height", "30", "-o", full.string()});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.errors.find(std::strerror(ENOSPC)), std::string::npos) << refused.errors;
+    EXPECT_TRUE(IsCharacterDevice(full.string(), FullDevice));
+
+    EXPECT_EQ(std::distance(fs::directory_iterator(scratch_), fs::directory_iterator()), 4)
+        << "only the two devices and the captured output";
+}
+
+TEST_F(QuilloryRender, AFolderTargetExitsOneAndStaysAnEmptyFolder)
+{
+    auto folder = scratch_ / "folder";
+    fs::create_directories(folder);
+    ProgramRun run = Render({"--width", "4", "--height", "4", "-o", folder.string()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.errors.find(folder.string()), std::string::npos) << run.errors;
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_TRUE(fs::is_empty(folder));
+    EXPECT_EQ(std::distance(fs::directory_iterator(scratch_), fs::directory_iterator()), 3);
+}
+
 TEST_F(QuilloryRender, MissingEngineIsFatalBeforeAnythingRuns)
 {
-    // The program alone, beside the Windows stand-ins but without its engine.
+    // The program alone, beside every library of ours it links (the Windows
+    // stand-ins and what they use) but without its engine.
     auto folder = scratch_ / "alone";
     fs::create_directories(folder);
     auto bin = program_.parent_path();
     fs::copy_file(program_, folder / "quillory-render");
-    fs::copy_file(bin / "libquillory-win32.so", folder / "libquillory-win32.so");
+    for (const auto& entry : fs::directory_iterator(bin)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("libquillory-") && name.ends_with(".so") && name != "libquillory-engine.so")
+            fs::copy_file(entry.path(), folder / name);
+    }
     auto file = scratch_ / "picture.bmp";
     ProgramRun run =
         RunProgram(folder / "quillory-render", {"--width", "4", "--height", "4", "-o", file.string()}, scratch_);
