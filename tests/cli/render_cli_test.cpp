@@ -221,6 +221,20 @@ TEST_F(QuilloryRender, NoPictureExitsOneAndLeavesAnExistingFileUntouched)
         << "only the file and the captured output";
 }
 
+// Regression: a text holding U+FFFF after another character aborted the
+// program inside the line breaker, which reads U+FFFF as its end of text.
+TEST_F(QuilloryRender, TextsWithNoncharactersRender)
+{
+    for (const char* text : {"a\xEF\xBF\xBF", "\xEF\xBF\xBF", "x \xEF\xBF\xBE y", "\xEF\xB7\x90z"}) {
+        SCOPED_TRACE(text);
+        auto file = scratch_ / "picture.bmp";
+        ProgramRun run = Render({"--width", "60", "--height", "40", "--left-font", "DejaVu Sans", "--left-text", text,
+            "-o", file.string()});
+        EXPECT_EQ(run.status, 0) << run.errors;
+        EXPECT_EQ(fs::file_size(file), 54u + 60 * 40 * 4);
+    }
+}
+
 // -o names where the picture goes; when that is a pipe or a device, the
 // picture goes into it and the node stays what it was. Regression: the
 // program renamed a new regular file over it, so that run as root
