@@ -95,10 +95,10 @@ TEST_F(Bitmap, NewBitmapReportsItsStateAndZeroPixels)
         OwnedBitmap bitmap(7, 3, row.format);
         ASSERT_EQ(bitmap.status(), Ok);
         UINT width = 0, height = 0;
-        PixelFormat format = 0;
+        PixelFormat format = PixelFormatUndefined;
         REAL horizontal = 0, vertical = 0;
         GUID raw{};
-        GpImageType type = 0;
+        GpImageType type = ImageTypeUnknown;
         EXPECT_EQ(GdipGetImageWidth(bitmap.get(), &width), Ok);
         EXPECT_EQ(GdipGetImageHeight(bitmap.get(), &height), Ok);
         EXPECT_EQ(GdipGetImagePixelFormat(bitmap.get(), &format), Ok);
@@ -112,7 +112,7 @@ TEST_F(Bitmap, NewBitmapReportsItsStateAndZeroPixels)
         EXPECT_EQ(horizontal, 96.0f);
         EXPECT_EQ(vertical, 96.0f);
         EXPECT_EQ(0, std::memcmp(&raw, &memoryBmp, sizeof raw)) << "a bitmap made in memory reports MemoryBMP";
-        EXPECT_EQ(type, 1);
+        EXPECT_EQ(type, ImageTypeBitmap);
         EXPECT_TRUE(pixelsAre(bitmap.get(), [&](int, int) { return row.zeroPixel; }));
     }
 }
@@ -270,7 +270,7 @@ TEST_F(Bitmap, CloneOwnsItsPixels)
     memory[0] = 0;
     EXPECT_TRUE(pixelIs(copy.get(), 0, 0, 0xFF112233)) << "the clone does not follow the caller's memory";
     EXPECT_TRUE(pixelIs(copy.get(), 1, 0, 0x80445566));
-    PixelFormat format = 0;
+    PixelFormat format = PixelFormatUndefined;
     EXPECT_EQ(GdipGetImagePixelFormat(copy.get(), &format), Ok);
     EXPECT_EQ(format, PixelFormat32bppARGB);
 }
@@ -311,7 +311,7 @@ TEST_F(Bitmap, HandlesAreCheckedByKind)
         SCOPED_TRACE(row.why);
         UINT size = 77;
         ARGB color = 0;
-        PixelFormat format = 0;
+        PixelFormat format = PixelFormatUndefined;
         GpGraphics* graphics = nullptr;
         EXPECT_EQ(GdipGetImageWidth(row.handle, &size), InvalidParameter);
         EXPECT_EQ(size, 77u);

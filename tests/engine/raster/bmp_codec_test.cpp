@@ -157,7 +157,7 @@ TEST_F(BmpCodec, RoundTripKeepsEveryPixel)
                 ASSERT_EQ(GdipBitmapSetPixel(bitmap.get(), x, y, colourAt(x, y)), Ok);
         OwnedBitmap decoded;
         ASSERT_EQ(decode(encode(bitmap.get()), decoded), Ok);
-        PixelFormat format = 0;
+        PixelFormat format = PixelFormatUndefined;
         EXPECT_EQ(GdipGetImagePixelFormat(decoded.get(), &format), Ok);
         EXPECT_EQ(hex(format), hex(row.read));
         EXPECT_TRUE(pixelsAre(decoded.get(), colourAt));
@@ -305,7 +305,7 @@ TEST_F(BmpCodec, DecodesTheLayoutsFilesUse)
         SCOPED_TRACE(row.why);
         OwnedBitmap bitmap;
         ASSERT_EQ(decode(assemble(row.parts), bitmap), Ok);
-        PixelFormat format = 0;
+        PixelFormat format = PixelFormatUndefined;
         UINT width = 0;
         EXPECT_EQ(GdipGetImagePixelFormat(bitmap.get(), &format), Ok);
         EXPECT_EQ(GdipGetImageWidth(bitmap.get(), &width), Ok);

@@ -82,7 +82,9 @@ TEST_F(CodecList, ListsTheFiveEncodersInOneBuffer)
         EXPECT_TRUE(textOf(codec.MimeType) == want.mime);
         EXPECT_TRUE(textOf(codec.FormatDescription) == want.description);
         EXPECT_EQ(codec.DllName, nullptr);
-        EXPECT_EQ(codec.Flags, 0x10007u) << "encoder, decoder, bitmaps, built in";
+        EXPECT_EQ(codec.Flags,
+            static_cast<DWORD>(ImageCodecFlagsEncoder | ImageCodecFlagsDecoder | ImageCodecFlagsSupportBitmap |
+                ImageCodecFlagsBuiltin));
         EXPECT_EQ(codec.Version, 1u);
         ASSERT_EQ(codec.SigCount * codec.SigSize, want.signatures.size());
         EXPECT_EQ(

@@ -102,7 +102,7 @@ TEST_F(JpegCodec, DecodesColourAndGrayFilesWithTheirResolution)
         MemoryStream stream(writeJpeg(row.gray, row.unit, row.x, row.y));
         OwnedBitmap bitmap;
         ASSERT_EQ(GdipLoadImageFromStream(stream.get(), bitmap.out()), Ok);
-        PixelFormat format = 0;
+        PixelFormat format = PixelFormatUndefined;
         GUID raw{};
         REAL dpiX = 0, dpiY = 0;
         EXPECT_EQ(GdipGetImagePixelFormat(bitmap.get(), &format), Ok);

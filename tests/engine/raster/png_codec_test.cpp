@@ -50,7 +50,7 @@ TEST_F(PngCodec, DecodesTinyFiles)
         SCOPED_TRACE(row.why);
         OwnedBitmap bitmap;
         ASSERT_EQ(decode(row.file, bitmap), Ok);
-        PixelFormat format = 0;
+        PixelFormat format = PixelFormatUndefined;
         GUID raw{};
         EXPECT_EQ(GdipGetImagePixelFormat(bitmap.get(), &format), Ok);
         EXPECT_EQ(GdipGetImageRawFormat(bitmap.get(), &raw), Ok);

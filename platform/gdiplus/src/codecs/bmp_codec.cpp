@@ -2,6 +2,7 @@
 
 #include "codecs/byte_reader.h"
 #include "core/checked_size.h"
+#include "core/failure.h"
 #include "image/bitmap.h"
 #include "image/color_math.h"
 #include "image/image_format_ids.h"
@@ -78,7 +79,7 @@ GpStatus readLayout(const ByteReader& file, BmpLayout& layout)
     const auto offset = file.u32(10);
     const auto headerBytes = file.u32(FileHeaderBytes);
     if (!offset || !headerBytes || !file.fits(FileHeaderBytes, *headerBytes))
-        return Undecodable;
+        return fail(Undecodable);
     layout.pixelOffset = *offset;
 
     std::uint16_t planes = 0;
@@ -94,7 +95,7 @@ GpStatus readLayout(const ByteReader& file, BmpLayout& layout)
         // Negative heights mark top-down rows; the most negative one has no
         // positive counterpart.
         if (height == INT32_MIN)
-            return Undecodable;
+            return fail(Undecodable);
         layout.topDown = height < 0;
         layout.rows = height < 0 ? -static_cast<std::int64_t>(height) : height;
         planes = *file.u16(26);
@@ -104,10 +105,10 @@ GpStatus readLayout(const ByteReader& file, BmpLayout& layout)
         layout.pixelsPerMetreY = *file.i32(42);
         layout.paletteEntries = *file.u32(46);
     } else {
-        return Undecodable;
+        return fail(Undecodable);
     }
     if (layout.width < 1 || layout.rows < 1 || planes != 1)
-        return Undecodable;
+        return fail(Undecodable);
 
     const std::size_t afterHeader = FileHeaderBytes + *headerBytes;
     switch (layout.bitCount) {
@@ -115,9 +116,9 @@ GpStatus readLayout(const ByteReader& file, BmpLayout& layout)
     case 4:
     case 8:
         if (layout.compression == CompressionRle8 || layout.compression == CompressionRle4)
-            return NotImplemented;
+            return fail(NotImplemented);
         if (layout.compression != CompressionRgb)
-            return Undecodable;
+            return fail(Undecodable);
         if (layout.paletteEntries == 0 || layout.paletteEntries > (1u << layout.bitCount))
             layout.paletteEntries = 1u << layout.bitCount;
         layout.paletteOffset = afterHeader;
@@ -130,7 +131,7 @@ GpStatus readLayout(const ByteReader& file, BmpLayout& layout)
         }
         if (layout.paletteEntries == 0 ||
             !file.fits(layout.paletteOffset, std::uint64_t{layout.paletteEntries} * layout.paletteEntryBytes))
-            return Undecodable;
+            return fail(Undecodable);
         break;
     case 16:
     case 24:
@@ -153,24 +154,24 @@ GpStatus readLayout(const ByteReader& file, BmpLayout& layout)
             const std::size_t masks = inHeader ? FileHeaderBytes + InfoHeaderBytes : afterHeader;
             const bool withAlpha = inHeader ? *headerBytes >= 56 : layout.compression == CompressionAlphaBitFields;
             if (!file.fits(masks, withAlpha ? 16 : 12))
-                return Undecodable;
+                return fail(Undecodable);
             layout.redMask = *file.u32(masks);
             layout.greenMask = *file.u32(masks + 4);
             layout.blueMask = *file.u32(masks + 8);
             layout.alphaMask = withAlpha ? *file.u32(masks + 12) : 0;
         } else {
-            return Undecodable;
+            return fail(Undecodable);
         }
         break;
     default:
-        return Undecodable;
+        return fail(Undecodable);
     }
 
     const auto rowBytes = paddedStride(static_cast<std::uint64_t>(layout.width), layout.bitCount);
     const auto pixelBytes =
         rowBytes ? checkedMultiply(*rowBytes, static_cast<std::uint64_t>(layout.rows)) : std::nullopt;
     if (!pixelBytes || !file.fits(layout.pixelOffset, *pixelBytes))
-        return Undecodable;
+        return fail(Undecodable);
     layout.rowBytes = *rowBytes;
     return Ok;
 }
@@ -265,20 +266,16 @@ GpStatus decodeBmp(std::span<const std::uint8_t> bytes, std::unique_ptr<Bitmap>&
 {
     const ByteReader file(bytes);
     BmpLayout layout;
-    const GpStatus status = readLayout(file, layout);
-    if (status != Ok)
-        return status;
+    ENGINE_PROPAGATE(readLayout(file, layout));
     if (layout.width > INT32_MAX || layout.rows > INT32_MAX)
-        return Undecodable;
+        return fail(Undecodable);
 
     bool copyRows = false;
     const PixelFormatDescriptor& format = pixelFormat(chooseFormat(layout, copyRows));
     const int width = static_cast<int>(layout.width);
     const int rows = static_cast<int>(layout.rows);
     std::shared_ptr<PixelSurface> surface;
-    const GpStatus allocated = PixelSurface::allocate(width, rows, format, surface);
-    if (allocated != Ok)
-        return allocated;
+    ENGINE_PROPAGATE(PixelSurface::allocate(width, rows, format, surface));
 
     std::vector<ARGB> converted(copyRows ? 0 : static_cast<std::size_t>(width));
     const std::size_t copiedBytes = static_cast<std::size_t>(width) * format.bytesPerPixel();
@@ -310,7 +307,7 @@ GpStatus encodeBmp(Bitmap& bitmap, ByteSink& sink)
     const auto imageBytes = rowBytes ? checkedMultiply(*rowBytes, static_cast<std::uint64_t>(height)) : std::nullopt;
     const auto fileBytes = imageBytes ? checkedAdd(*imageBytes, FileHeaderBytes + InfoHeaderBytes) : std::nullopt;
     if (!fileBytes || *fileBytes > UINT32_MAX)
-        return ValueOverflow;
+        return fail(ValueOverflow);
 
     std::uint8_t header[FileHeaderBytes + InfoHeaderBytes] = {};
     header[0] = 'B';
@@ -327,9 +324,7 @@ GpStatus encodeBmp(Bitmap& bitmap, ByteSink& sink)
     put32(info + 20, static_cast<std::uint32_t>(*imageBytes));
     put32(info + 24, static_cast<std::uint32_t>(std::lround(bitmap.horizontalResolution() / MetresPerInch)));
     put32(info + 28, static_cast<std::uint32_t>(std::lround(bitmap.verticalResolution() / MetresPerInch)));
-    GpStatus status = sink.write(header, sizeof header);
-    if (status != Ok)
-        return status;
+    ENGINE_PROPAGATE(sink.write(header, sizeof header));
 
     // ARGB and RGB rows are already what the file holds: they go out
     // straight from the pixels, with no copy of the image (a row that is
@@ -339,16 +334,14 @@ GpStatus encodeBmp(Bitmap& bitmap, ByteSink& sink)
     for (int y = height - 1; y >= 0; --y) {
         const std::uint8_t* pixels = surface.readRow(y);
         if (direct) {
-            status = sink.write(pixels, static_cast<std::size_t>(*rowBytes));
-        } else {
-            if (bitCount == 24)
-                std::memcpy(row.data(), pixels, static_cast<std::size_t>(width) * 3);
-            else
-                loadRow(format, pixels, reinterpret_cast<ARGB*>(row.data()), width);
-            status = sink.write(row.data(), row.size());
+            ENGINE_PROPAGATE(sink.write(pixels, static_cast<std::size_t>(*rowBytes)));
+            continue;
         }
-        if (status != Ok)
-            return status;
+        if (bitCount == 24)
+            std::memcpy(row.data(), pixels, static_cast<std::size_t>(width) * 3);
+        else
+            loadRow(format, pixels, reinterpret_cast<ARGB*>(row.data()), width);
+        ENGINE_PROPAGATE(sink.write(row.data(), row.size()));
     }
     return Ok;
 }

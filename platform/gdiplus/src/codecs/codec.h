@@ -19,14 +19,6 @@ using DecodeFunction = GpStatus (*)(std::span<const std::uint8_t> file, std::uni
 // Encodes `bitmap` as a whole file into `sink`.
 using EncodeFunction = GpStatus (*)(Bitmap& bitmap, ByteSink& sink);
 
-// ImageCodecInfo.Flags bits.
-enum CodecFlag : DWORD {
-    CodecEncoder = 0x1,
-    CodecDecoder = 0x2,
-    CodecSupportBitmap = 0x4,
-    CodecBuiltin = 0x10000,
-};
-
 // One built-in codec: what the codec lists report and the functions doing
 // the work. Texts are NUL-terminated UTF-16.
 struct Codec {
@@ -36,7 +28,7 @@ struct Codec {
     const char16_t* formatDescription;
     const char16_t* filenameExtension;
     const char16_t* mimeType;
-    DWORD flags;
+    DWORD flags; // ImageCodecFlags bits
     DWORD signatureCount;
     DWORD signatureSize;
     const std::uint8_t* signaturePatterns; // signatureCount × signatureSize bytes

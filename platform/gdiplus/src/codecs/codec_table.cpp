@@ -33,8 +33,8 @@ constexpr CLSID codecClassId(std::uint32_t data1)
     return CLSID{data1, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
 }
 
-constexpr DWORD BothWays = CodecEncoder | CodecDecoder | CodecSupportBitmap | CodecBuiltin;
-constexpr DWORD DecodeOnly = CodecDecoder | CodecSupportBitmap | CodecBuiltin;
+constexpr DWORD DecodeOnly = ImageCodecFlagsDecoder | ImageCodecFlagsSupportBitmap | ImageCodecFlagsBuiltin;
+constexpr DWORD BothWays = ImageCodecFlagsEncoder | DecodeOnly;
 
 constexpr std::uint8_t bmpPattern[] = {'B', 'M'};
 constexpr std::uint8_t bmpMask[] = {0xFF, 0xFF};
@@ -93,7 +93,7 @@ std::vector<const Codec*> encoders()
 {
     std::vector<const Codec*> result;
     for (const Codec& codec : codecs) {
-        if (codec.flags & CodecEncoder)
+        if (codec.flags & ImageCodecFlagsEncoder)
             result.push_back(&codec);
     }
     return result;
@@ -102,7 +102,7 @@ std::vector<const Codec*> encoders()
 const Codec* findEncoder(const CLSID& clsid)
 {
     for (const Codec& codec : codecs) {
-        if ((codec.flags & CodecEncoder) && sameGuid(codec.clsid, clsid))
+        if ((codec.flags & ImageCodecFlagsEncoder) && sameGuid(codec.clsid, clsid))
             return &codec;
     }
     return nullptr;
@@ -111,7 +111,7 @@ const Codec* findEncoder(const CLSID& clsid)
 const Codec* findDecoder(std::span<const std::uint8_t> file)
 {
     for (const Codec& codec : codecs) {
-        if ((codec.flags & CodecDecoder) && codec.recognizes(file))
+        if ((codec.flags & ImageCodecFlagsDecoder) && codec.recognizes(file))
             return &codec;
     }
     return nullptr;

@@ -1,5 +1,7 @@
 #include "codecs/file_sink.h"
 
+#include "core/failure.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -18,12 +20,12 @@ GpStatus statusOfOpenError(int error)
     case EPERM:
     case EROFS:
     case EISDIR:
-        return AccessDenied;
+        return fail(AccessDenied);
     case ENOENT:
     case ENOTDIR:
-        return FileNotFound;
+        return fail(FileNotFound);
     default:
-        return Win32Error;
+        return fail(Win32Error);
     }
 }
 
@@ -49,9 +51,7 @@ GpStatus FileSink::write(const void* data, std::size_t bytes)
 {
     const auto* next = static_cast<const std::uint8_t*>(data);
     if (buffer_.size() + bytes > BufferBytes) {
-        const GpStatus status = flush();
-        if (status != Ok)
-            return status;
+        ENGINE_PROPAGATE(flush());
     }
     if (bytes >= BufferBytes)
         return writeAll(next, bytes);
@@ -73,7 +73,7 @@ GpStatus FileSink::writeAll(const std::uint8_t* next, std::size_t left)
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
-            return Win32Error;
+            return fail(Win32Error);
         next += written;
         left -= static_cast<std::size_t>(written);
     }
@@ -87,7 +87,7 @@ GpStatus FileSink::finish()
     descriptor_ = -1;
     if (status != Ok)
         return status;
-    return closed == 0 ? Ok : Win32Error;
+    return closed == 0 ? Ok : fail(Win32Error);
 }
 
 } // namespace engine

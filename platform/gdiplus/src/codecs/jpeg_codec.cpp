@@ -1,5 +1,6 @@
 #include "codecs/jpeg_codec.h"
 
+#include "core/failure.h"
 #include "image/bitmap.h"
 #include "image/image_format_ids.h"
 
@@ -177,19 +178,17 @@ GpStatus decodeJpeg(std::span<const std::uint8_t> file, std::unique_ptr<Bitmap>&
     MemorySource source(file.data(), file.size());
     Decompressor jpeg;
     if (!readHeader(jpeg, source))
-        return Undecodable;
+        return fail(Undecodable);
     if (jpeg.info.jpeg_color_space == JCS_CMYK || jpeg.info.jpeg_color_space == JCS_YCCK)
-        return NotImplemented;
+        return fail(NotImplemented);
     if (jpeg.info.image_width < 1 || jpeg.info.image_height < 1 || !couldHoldScans(jpeg.info, source))
-        return Undecodable;
+        return fail(Undecodable);
 
     std::shared_ptr<PixelSurface> surface;
-    const GpStatus status = PixelSurface::allocate(static_cast<int>(jpeg.info.image_width),
-        static_cast<int>(jpeg.info.image_height), pixelFormat(PixelFormat24bppRGB), surface);
-    if (status != Ok)
-        return status;
+    ENGINE_PROPAGATE(PixelSurface::allocate(static_cast<int>(jpeg.info.image_width),
+        static_cast<int>(jpeg.info.image_height), pixelFormat(PixelFormat24bppRGB), surface));
     if (!readRows(jpeg, *surface))
-        return Undecodable;
+        return fail(Undecodable);
     result = std::make_unique<Bitmap>(std::move(surface), image_format::JPEG,
         resolutionOf(jpeg.info, jpeg.info.X_density), resolutionOf(jpeg.info, jpeg.info.Y_density));
     return Ok;

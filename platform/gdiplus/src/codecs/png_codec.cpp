@@ -1,6 +1,7 @@
 #include "codecs/png_codec.h"
 
 #include "core/checked_size.h"
+#include "core/failure.h"
 #include "image/bitmap.h"
 #include "image/image_format_ids.h"
 
@@ -63,7 +64,7 @@ struct PngReader {
 
     explicit PngReader(std::span<const std::uint8_t> bytes) : file(bytes)
     {
-        png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, fail, silence);
+        png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, stop, silence);
         if (png)
             info = png_create_info_struct(png);
         if (info)
@@ -85,7 +86,7 @@ struct PngReader {
     }
 
     // Errors end the step running, without a word on the standard error.
-    [[noreturn]] static void fail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+    [[noreturn]] static void stop(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 
     // Warnings (a corrupt but readable chunk) are not errors; stay silent.
     static void silence(png_structp, png_const_charp) { }
@@ -172,26 +173,24 @@ GpStatus decodePng(std::span<const std::uint8_t> file, std::unique_ptr<Bitmap>& 
 {
     PngReader reader(file);
     if (!reader.info)
-        return OutOfMemory;
+        return fail(OutOfMemory);
     bool alpha = false;
     int passes = 1;
     std::uint64_t fileBitsPerPixel = 0;
     if (!readHeader(reader, alpha, passes, fileBitsPerPixel))
-        return Undecodable;
+        return fail(Undecodable);
     const png_uint_32 width = png_get_image_width(reader.png, reader.info);
     const png_uint_32 height = png_get_image_height(reader.png, reader.info);
     if (width < 1 || height < 1 || width > INT32_MAX || height > INT32_MAX)
-        return Undecodable;
+        return fail(Undecodable);
     if (!couldHoldPicture(file, width, height, fileBitsPerPixel))
-        return Undecodable;
+        return fail(Undecodable);
     const PixelFormatDescriptor& format = pixelFormat(alpha ? PixelFormat32bppARGB : PixelFormat24bppRGB);
 
     std::shared_ptr<PixelSurface> surface;
-    const GpStatus status = PixelSurface::allocate(static_cast<int>(width), static_cast<int>(height), format, surface);
-    if (status != Ok)
-        return status;
+    ENGINE_PROPAGATE(PixelSurface::allocate(static_cast<int>(width), static_cast<int>(height), format, surface));
     if (!readRows(reader, *surface, passes))
-        return Undecodable;
+        return fail(Undecodable);
     result = std::make_unique<Bitmap>(
         std::move(surface), image_format::PNG, Bitmap::DefaultResolution, Bitmap::DefaultResolution);
     return Ok;
@@ -227,11 +226,11 @@ GpStatus encodePng(Bitmap& bitmap, ByteSink& sink)
     png.image.format = alpha ? PNG_FORMAT_BGRA : PNG_FORMAT_BGR;
     MemoryFile memory;
     if (!memory.file)
-        return OutOfMemory;
+        return fail(OutOfMemory);
     if (!png_image_write_to_stdio(&png.image, memory.file, 0, pixels.data(), 0, nullptr))
-        return GenericError;
+        return fail(GenericError);
     if (!memory.close())
-        return OutOfMemory;
+        return fail(OutOfMemory);
     return sink.write(memory.data, memory.size);
 }
 

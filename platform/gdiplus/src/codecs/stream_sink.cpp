@@ -1,5 +1,7 @@
 #include "codecs/stream_sink.h"
 
+#include "core/failure.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -14,7 +16,7 @@ GpStatus StreamSink::write(const void* data, std::size_t bytes)
         ULONG written = 0;
         const HRESULT result = stream_->lpVtbl->Write(stream_, next, piece, &written);
         if (result < 0 || written != piece)
-            return Win32Error;
+            return fail(Win32Error);
         next += piece;
         bytes -= piece;
     }

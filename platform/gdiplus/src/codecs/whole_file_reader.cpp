@@ -1,6 +1,7 @@
 #include "codecs/whole_file_reader.h"
 
 #include "core/checked_size.h"
+#include "core/failure.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -33,14 +34,12 @@ template <typename ReadChunk> GpStatus appendUntilEnd(std::vector<std::uint8_t>&
         const std::size_t used = contents.size();
         contents.resize(used + ChunkBytes);
         std::size_t got = 0;
-        const GpStatus status = readChunk(contents.data() + used, got);
-        if (status != Ok)
-            return status;
+        ENGINE_PROPAGATE(readChunk(contents.data() + used, got));
         contents.resize(used + got);
         if (got == 0)
             return Ok;
         if (contents.size() > MaximumBlockBytes)
-            return OutOfMemory;
+            return fail(OutOfMemory);
     }
 }
 
@@ -53,22 +52,22 @@ GpStatus readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes
         switch (errno) {
         case ENOENT:
         case ENOTDIR:
-            return FileNotFound;
+            return fail(FileNotFound);
         case EACCES:
         case EPERM:
-            return AccessDenied;
+            return fail(AccessDenied);
         default:
-            return Win32Error;
+            return fail(Win32Error);
         }
     }
     struct stat status { };
     if (::fstat(file.value, &status) != 0 || !S_ISREG(status.st_mode))
-        return Win32Error;
+        return fail(Win32Error);
     if (static_cast<std::uint64_t>(status.st_size) > MaximumBlockBytes)
-        return OutOfMemory;
+        return fail(OutOfMemory);
     std::vector<std::uint8_t> contents;
     contents.reserve(static_cast<std::size_t>(status.st_size));
-    const GpStatus reading = appendUntilEnd(contents, [&](std::uint8_t* buffer, std::size_t& got) {
+    ENGINE_PROPAGATE(appendUntilEnd(contents, [&](std::uint8_t* buffer, std::size_t& got) -> GpStatus {
         for (;;) {
             const ssize_t result = ::read(file.value, buffer, ChunkBytes);
             if (result >= 0) {
@@ -76,11 +75,9 @@ GpStatus readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes
                 return Ok;
             }
             if (errno != EINTR)
-                return Win32Error;
+                return fail(Win32Error);
         }
-    });
-    if (reading != Ok)
-        return reading;
+    }));
     bytes = std::move(contents);
     return Ok;
 }
@@ -96,18 +93,16 @@ GpStatus readWholeStream(IStream* stream, std::vector<std::uint8_t>& bytes)
         status.cbSize.QuadPart > position.QuadPart) {
         const std::uint64_t left = status.cbSize.QuadPart - position.QuadPart;
         if (left > MaximumBlockBytes)
-            return OutOfMemory;
+            return fail(OutOfMemory);
         contents.reserve(static_cast<std::size_t>(left));
     }
-    const GpStatus reading = appendUntilEnd(contents, [&](std::uint8_t* buffer, std::size_t& got) {
+    ENGINE_PROPAGATE(appendUntilEnd(contents, [&](std::uint8_t* buffer, std::size_t& got) -> GpStatus {
         ULONG count = 0;
         if (stream->lpVtbl->Read(stream, buffer, ChunkBytes, &count) < 0)
-            return Win32Error;
+            return fail(Win32Error);
         got = count;
         return Ok;
-    });
-    if (reading != Ok)
-        return reading;
+    }));
     bytes = std::move(contents);
     return Ok;
 }

@@ -1,6 +1,7 @@
 #include "image/bitmap.h"
 
 #include "core/checked_size.h"
+#include "core/failure.h"
 #include "image/image_format_ids.h"
 
 #include <cmath>
@@ -45,21 +46,19 @@ GpStatus Bitmap::create(
     INT width, INT height, INT stride, PixelFormat format, BYTE* scan0, std::unique_ptr<Bitmap>& result)
 {
     if (width <= 0 || height <= 0)
-        return InvalidParameter;
+        return fail(InvalidParameter);
     const PixelFormatDescriptor* descriptor = findPixelFormat(format);
     if (!descriptor || descriptor->code == PixelFormatUndefined)
-        return InvalidParameter;
+        return fail(InvalidParameter);
     if (!descriptor->stored())
-        return NotImplemented;
+        return fail(NotImplemented);
 
     std::shared_ptr<PixelSurface> surface;
     if (!scan0) {
-        const GpStatus status = PixelSurface::allocate(width, height, *descriptor, surface);
-        if (status != Ok)
-            return status;
+        ENGINE_PROPAGATE(PixelSurface::allocate(width, height, *descriptor, surface));
     } else {
         if (!callerRowsFit(width, height, stride, *descriptor))
-            return InvalidParameter;
+            return fail(InvalidParameter);
         surface = PixelSurface::wrap(width, height, stride, *descriptor, scan0);
     }
     result =
@@ -70,9 +69,7 @@ GpStatus Bitmap::create(
 GpStatus Bitmap::clone(std::unique_ptr<Image>& result) const
 {
     std::shared_ptr<PixelSurface> copy;
-    const GpStatus status = PixelSurface::allocate(width(), height(), surface_->format(), copy);
-    if (status != Ok)
-        return status;
+    ENGINE_PROPAGATE(PixelSurface::allocate(width(), height(), surface_->format(), copy));
     const auto rowBytes = static_cast<std::size_t>(surface_->format().pixelBytes(static_cast<std::uint64_t>(width())));
     for (int y = 0; y < height(); ++y)
         std::memcpy(copy->overwriteRow(y).data(), surface_->readRow(y), rowBytes);
@@ -83,7 +80,7 @@ GpStatus Bitmap::clone(std::unique_ptr<Image>& result) const
 GpStatus Bitmap::setResolution(REAL horizontal, REAL vertical)
 {
     if (!(horizontal > 0) || !(vertical > 0) || !std::isfinite(horizontal) || !std::isfinite(vertical))
-        return InvalidParameter;
+        return fail(InvalidParameter);
     horizontalResolution_ = horizontal;
     verticalResolution_ = vertical;
     return Ok;
@@ -92,7 +89,7 @@ GpStatus Bitmap::setResolution(REAL horizontal, REAL vertical)
 GpStatus Bitmap::getPixel(INT x, INT y, ARGB& color)
 {
     if (x < 0 || y < 0 || x >= width() || y >= height())
-        return InvalidParameter;
+        return fail(InvalidParameter);
     color = surface_->pixel(x, y);
     return Ok;
 }
@@ -100,7 +97,7 @@ GpStatus Bitmap::getPixel(INT x, INT y, ARGB& color)
 GpStatus Bitmap::setPixel(INT x, INT y, ARGB color)
 {
     if (x < 0 || y < 0 || x >= width() || y >= height())
-        return InvalidParameter;
+        return fail(InvalidParameter);
     surface_->setPixel(x, y, color);
     return Ok;
 }

@@ -27,7 +27,7 @@ public:
     static GpStatus create(
         INT width, INT height, INT stride, PixelFormat format, BYTE* scan0, std::unique_ptr<Bitmap>& result);
 
-    GpImageType type() const override { return 1; }
+    GpImageType type() const override { return ImageTypeBitmap; }
     int width() const override { return surface_->width(); }
     int height() const override { return surface_->height(); }
     PixelFormat pixelFormat() const override { return surface_->format().code; }

@@ -1,177 +1,120 @@
-// The flat routines of images and bitmaps: shells that check handles and
-// out-pointers and hand the work to Image and Bitmap.
+// The flat routines of images: loading, saving and what an image reports.
+// Shells over Image and codecs/image_files.h.
 
+#include "codecs/image_files.h"
 #include "core/boundary.h"
-#include "core/units.h"
 #include "image/bitmap.h"
 
 #include <gdiplus/flat_api.h>
 
 using engine::Bitmap;
-using engine::guarded;
+using engine::cloneObject;
+using engine::createChecked;
+using engine::deleteObject;
+using engine::getProperty;
 using engine::Image;
-using engine::lookup;
+using engine::loadImage;
+using engine::refuse;
+using engine::saveImage;
+using engine::withObject;
 
-GpStatus GdipCreateBitmapFromScan0(
-    INT width, INT height, INT stride, PixelFormat format, BYTE* scan0, GpBitmap** bitmap)
+GpStatus GdipLoadImageFromFile(const WCHAR* filename, GpImage** image)
 {
-    return guarded([&]() -> GpStatus {
-        if (!bitmap)
-            return InvalidParameter;
-        std::unique_ptr<Bitmap> created;
-        const GpStatus status = Bitmap::create(width, height, stride, format, scan0, created);
-        if (status != Ok)
-            return status;
-        return engine::handOut(std::move(created), bitmap);
-    });
+    return createChecked<Bitmap>(image, [&](std::unique_ptr<Bitmap>& made) { return loadImage(filename, made); });
 }
 
-GpStatus GdipDisposeImage(GpImage* image)
+// Colour management changes nothing for the formats decoded so far: none of
+// them carries a profile the decoders read.
+GpStatus GdipLoadImageFromFileICM(const WCHAR* filename, GpImage** image)
 {
-    return guarded([&]() -> GpStatus { return engine::destroy<Image>(image); });
+    return GdipLoadImageFromFile(filename, image);
+}
+
+GpStatus GdipLoadImageFromStream(IStream* stream, GpImage** image)
+{
+    return createChecked<Bitmap>(image, [&](std::unique_ptr<Bitmap>& made) { return loadImage(stream, made); });
+}
+
+GpStatus GdipLoadImageFromStreamICM(IStream* stream, GpImage** image)
+{
+    return GdipLoadImageFromStream(stream, image);
 }
 
 GpStatus GdipCloneImage(GpImage* image, GpImage** cloneImage)
 {
-    return guarded([&]() -> GpStatus {
-        Image* source = lookup<Image>(image);
-        if (!source || !cloneImage)
-            return InvalidParameter;
-        std::unique_ptr<Image> copy;
-        const GpStatus status = source->clone(copy);
-        if (status != Ok)
-            return status;
-        return engine::handOut(std::move(copy), cloneImage);
-    });
+    return cloneObject<Image>(image, cloneImage);
 }
 
-GpStatus GdipGetImageType(GpImage* image, GpImageType* type)
+GpStatus GdipDisposeImage(GpImage* image)
 {
-    return guarded([&]() -> GpStatus {
-        Image* found = lookup<Image>(image);
-        if (!found || !type)
-            return InvalidParameter;
-        *type = found->type();
-        return Ok;
-    });
+    return deleteObject<Image>(image);
 }
 
-GpStatus GdipGetImageWidth(GpImage* image, UINT* width)
+// The built-in encoders written so far take no parameters; any given are
+// ignored, as for an encoder that lists none.
+GpStatus GdipSaveImageToFile(GpImage* image, const WCHAR* filename, const CLSID* clsidEncoder, const EncoderParameters*)
 {
-    return guarded([&]() -> GpStatus {
-        Image* found = lookup<Image>(image);
-        if (!found || !width)
-            return InvalidParameter;
-        *width = static_cast<UINT>(found->width());
-        return Ok;
-    });
+    return withObject<Image>(image, [&](Image& found) { return saveImage(found, filename, clsidEncoder); });
 }
 
-GpStatus GdipGetImageHeight(GpImage* image, UINT* height)
+GpStatus GdipSaveImageToStream(GpImage* image, IStream* stream, const CLSID* clsidEncoder, const EncoderParameters*)
 {
-    return guarded([&]() -> GpStatus {
-        Image* found = lookup<Image>(image);
-        if (!found || !height)
-            return InvalidParameter;
-        *height = static_cast<UINT>(found->height());
+    return withObject<Image>(image, [&](Image& found) { return saveImage(found, stream, clsidEncoder); });
+}
+
+GpStatus GdipGetImageBounds(GpImage* image, GpRectF* sourceRect, GpUnit* sourceUnit)
+{
+    return withObject<Image>(image, [&](Image& found) -> GpStatus {
+        if (!sourceRect || !sourceUnit)
+            return refuse();
+        *sourceRect = GpRectF{0, 0, static_cast<REAL>(found.width()), static_cast<REAL>(found.height())};
+        *sourceUnit = UnitPixel; // the unit of every raster image
         return Ok;
     });
 }
 
 GpStatus GdipGetImageDimension(GpImage* image, REAL* width, REAL* height)
 {
-    return guarded([&]() -> GpStatus {
-        Image* found = lookup<Image>(image);
-        if (!found || !width || !height)
-            return InvalidParameter;
-        *width = static_cast<REAL>(found->width());
-        *height = static_cast<REAL>(found->height());
+    return withObject<Image>(image, [&](Image& found) -> GpStatus {
+        if (!width || !height)
+            return refuse();
+        *width = static_cast<REAL>(found.width());
+        *height = static_cast<REAL>(found.height());
         return Ok;
     });
 }
 
-GpStatus GdipGetImageBounds(GpImage* image, GpRectF* sourceRect, GpUnit* sourceUnit)
+GpStatus GdipGetImageType(GpImage* image, GpImageType* type)
 {
-    return guarded([&]() -> GpStatus {
-        Image* found = lookup<Image>(image);
-        if (!found || !sourceRect || !sourceUnit)
-            return InvalidParameter;
-        *sourceRect = GpRectF{0, 0, static_cast<REAL>(found->width()), static_cast<REAL>(found->height())};
-        *sourceUnit = engine::UnitPixel; // the unit of every raster image
-        return Ok;
-    });
+    return getProperty<Image>(image, type, &Image::type);
+}
+
+GpStatus GdipGetImageWidth(GpImage* image, UINT* width)
+{
+    return getProperty<Image>(image, width, &Image::width);
+}
+
+GpStatus GdipGetImageHeight(GpImage* image, UINT* height)
+{
+    return getProperty<Image>(image, height, &Image::height);
 }
 
 GpStatus GdipGetImageHorizontalResolution(GpImage* image, REAL* resolution)
 {
-    return guarded([&]() -> GpStatus {
-        Image* found = lookup<Image>(image);
-        if (!found || !resolution)
-            return InvalidParameter;
-        *resolution = found->horizontalResolution();
-        return Ok;
-    });
+    return getProperty<Image>(image, resolution, &Image::horizontalResolution);
 }
 
 GpStatus GdipGetImageVerticalResolution(GpImage* image, REAL* resolution)
 {
-    return guarded([&]() -> GpStatus {
-        Image* found = lookup<Image>(image);
-        if (!found || !resolution)
-            return InvalidParameter;
-        *resolution = found->verticalResolution();
-        return Ok;
-    });
+    return getProperty<Image>(image, resolution, &Image::verticalResolution);
 }
 
 GpStatus GdipGetImageRawFormat(GpImage* image, GUID* format)
 {
-    return guarded([&]() -> GpStatus {
-        Image* found = lookup<Image>(image);
-        if (!found || !format)
-            return InvalidParameter;
-        *format = found->rawFormat();
-        return Ok;
-    });
+    return getProperty<Image>(image, format, &Image::rawFormat);
 }
 
 GpStatus GdipGetImagePixelFormat(GpImage* image, PixelFormat* format)
 {
-    return guarded([&]() -> GpStatus {
-        Image* found = lookup<Image>(image);
-        if (!found || !format)
-            return InvalidParameter;
-        *format = found->pixelFormat();
-        return Ok;
-    });
-}
-
-GpStatus GdipBitmapGetPixel(GpBitmap* bitmap, INT x, INT y, ARGB* color)
-{
-    return guarded([&]() -> GpStatus {
-        Bitmap* found = lookup<Bitmap>(bitmap);
-        if (!found || !color)
-            return InvalidParameter;
-        return found->getPixel(x, y, *color);
-    });
-}
-
-GpStatus GdipBitmapSetPixel(GpBitmap* bitmap, INT x, INT y, ARGB color)
-{
-    return guarded([&]() -> GpStatus {
-        Bitmap* found = lookup<Bitmap>(bitmap);
-        if (!found)
-            return InvalidParameter;
-        return found->setPixel(x, y, color);
-    });
-}
-
-GpStatus GdipBitmapSetResolution(GpBitmap* bitmap, REAL xdpi, REAL ydpi)
-{
-    return guarded([&]() -> GpStatus {
-        Bitmap* found = lookup<Bitmap>(bitmap);
-        if (!found)
-            return InvalidParameter;
-        return found->setResolution(xdpi, ydpi);
-    });
+    return getProperty<Image>(image, format, &Image::pixelFormat);
 }

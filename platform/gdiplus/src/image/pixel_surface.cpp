@@ -1,6 +1,7 @@
 #include "image/pixel_surface.h"
 
 #include "core/checked_size.h"
+#include "core/failure.h"
 #include "image/pixel_span.h"
 
 #include <algorithm>
@@ -17,7 +18,7 @@ GpStatus PixelSurface::allocate(
     const auto stride = paddedStride(static_cast<std::uint64_t>(width), format.bitsPerPixel());
     const auto bytes = stride ? checkedMultiply(*stride, static_cast<std::uint64_t>(height)) : std::nullopt;
     if (!bytes || *bytes > MaximumBlockBytes)
-        return OutOfMemory;
+        return fail(OutOfMemory);
 
     std::shared_ptr<PixelSurface> surface(new PixelSurface);
     surface->width_ = width;
@@ -26,7 +27,7 @@ GpStatus PixelSurface::allocate(
     surface->format_ = &format;
     surface->block_ = PixelBlock::allocate(static_cast<std::size_t>(*bytes));
     if (!surface->block_)
-        return OutOfMemory;
+        return fail(OutOfMemory);
     surface->scan0_ = surface->block_.data();
     surface->memoryZero_ = surface->block_.isZeroed();
     // Zero bytes are transparent black or black in every stored format, so
