@@ -13,9 +13,9 @@ namespace quillory::win32 {
 // callers may read, possibly more capacity behind them that nobody can read.
 //
 // Small blocks live on the heap; a block that reaches 1 MiB moves into a
-// growing LargeMapping (reused from the process's MappingCache), where it then
-// grows in place.
-// Capacity grows geometrically, so many small appends cost no allocation each.
+// growing LargeMapping (reused from the process's one MappingCache, which the
+// engine's bitmaps share), where it then grows in place. Capacity grows
+// geometrically, so many small appends cost no allocation each.
 // A locked block never moves: growth that would move it fails instead, so an
 // address from lock() stays valid until the matching unlock().
 //
