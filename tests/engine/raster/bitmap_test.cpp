@@ -117,6 +117,39 @@ TEST_F(Bitmap, NewBitmapReportsItsStateAndZeroPixels)
     }
 }
 
+// Bounds and dimension both answer the pixel size, in pixels; each refuses a
+// missing output without writing the other.
+TEST_F(Bitmap, BoundsAndDimensionAreThePixelSizeInPixels)
+{
+    OwnedBitmap bitmap(7, 3, PixelFormat24bppRGB);
+    ASSERT_EQ(bitmap.status(), Ok);
+    GpRectF bounds{-1, -1, -1, -1};
+    GpUnit unit = UnitWorld;
+    ASSERT_EQ(GdipGetImageBounds(bitmap.get(), &bounds, &unit), Ok);
+    EXPECT_EQ(bounds.X, 0.0f);
+    EXPECT_EQ(bounds.Y, 0.0f);
+    EXPECT_EQ(bounds.Width, 7.0f);
+    EXPECT_EQ(bounds.Height, 3.0f);
+    EXPECT_EQ(unit, UnitPixel);
+    REAL width = -1, height = -1;
+    ASSERT_EQ(GdipGetImageDimension(bitmap.get(), &width, &height), Ok);
+    EXPECT_EQ(width, 7.0f);
+    EXPECT_EQ(height, 3.0f);
+
+    GpRectF untouchedBounds{-1, -1, -1, -1};
+    GpUnit untouchedUnit = UnitWorld;
+    REAL untouched = -1;
+    EXPECT_EQ(GdipGetImageBounds(bitmap.get(), &untouchedBounds, nullptr), InvalidParameter);
+    EXPECT_EQ(GdipGetImageBounds(bitmap.get(), nullptr, &untouchedUnit), InvalidParameter);
+    EXPECT_EQ(GdipGetImageBounds(nullptr, &untouchedBounds, &untouchedUnit), InvalidParameter);
+    EXPECT_EQ(GdipGetImageDimension(bitmap.get(), &untouched, nullptr), InvalidParameter);
+    EXPECT_EQ(GdipGetImageDimension(bitmap.get(), nullptr, &untouched), InvalidParameter);
+    EXPECT_EQ(GdipGetImageDimension(nullptr, &untouched, &untouched), InvalidParameter);
+    EXPECT_EQ(untouchedBounds.Width, -1.0f);
+    EXPECT_EQ(untouchedUnit, UnitWorld);
+    EXPECT_EQ(untouched, -1.0f);
+}
+
 TEST_F(Bitmap, SetThenGetPixelInEachFormat)
 {
     struct PixelCase {
