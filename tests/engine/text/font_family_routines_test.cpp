@@ -89,11 +89,12 @@ TEST_F(FontFamilyRoutines, RefusesBadArguments)
     ASSERT_EQ(GdipCreateFontFamilyFromName(wide(name), nullptr, &family.handle), Ok);
     EXPECT_EQ(GdipGetFamilyName(family.handle, nullptr, 0), InvalidParameter);
     UINT16 value = 0;
-    EXPECT_EQ(GdipGetEmHeight(family.handle, 0, nullptr), InvalidParameter);
-    EXPECT_EQ(GdipGetEmHeight(nullptr, 0, &value), InvalidParameter);
+    EXPECT_EQ(GdipGetEmHeight(family.handle, FontStyleRegular, nullptr), InvalidParameter);
+    EXPECT_EQ(GdipGetEmHeight(nullptr, FontStyleRegular, &value), InvalidParameter);
     BOOL available = 0;
-    EXPECT_EQ(GdipIsStyleAvailable(family.handle, 0, nullptr), InvalidParameter);
-    EXPECT_EQ(GdipIsStyleAvailable(reinterpret_cast<GpFontFamily*>(&value), 0, &available), InvalidParameter);
+    EXPECT_EQ(GdipIsStyleAvailable(family.handle, FontStyleRegular, nullptr), InvalidParameter);
+    EXPECT_EQ(
+        GdipIsStyleAvailable(reinterpret_cast<GpFontFamily*>(&value), FontStyleRegular, &available), InvalidParameter);
 }
 
 TEST_F(FontFamilyRoutines, DeletingTwiceIsRefusedNotACrash)
@@ -137,13 +138,13 @@ TEST_F(FontFamilyRoutines, ReportsTheFamilysDesignMetrics)
         OwnedFamily family;
         ASSERT_EQ(GdipCreateFontFamilyFromName(wide(row.family), nullptr, &family.handle), Ok);
         UINT16 value = 0;
-        EXPECT_EQ(GdipGetEmHeight(family.handle, 0, &value), Ok);
+        EXPECT_EQ(GdipGetEmHeight(family.handle, FontStyleRegular, &value), Ok);
         EXPECT_EQ(value, row.emHeight);
-        EXPECT_EQ(GdipGetCellAscent(family.handle, 0, &value), Ok);
+        EXPECT_EQ(GdipGetCellAscent(family.handle, FontStyleRegular, &value), Ok);
         EXPECT_EQ(value, row.ascent);
-        EXPECT_EQ(GdipGetCellDescent(family.handle, 0, &value), Ok);
+        EXPECT_EQ(GdipGetCellDescent(family.handle, FontStyleRegular, &value), Ok);
         EXPECT_EQ(value, row.descent);
-        EXPECT_EQ(GdipGetLineSpacing(family.handle, 0, &value), Ok);
+        EXPECT_EQ(GdipGetLineSpacing(family.handle, FontStyleRegular, &value), Ok);
         EXPECT_EQ(value, row.lineSpacing);
     }
 }
@@ -156,15 +157,15 @@ TEST_F(FontFamilyRoutines, KnowsWhichStylesAFamilyHas)
         BOOL available;
     };
     const Row rows[] = {
-        {u"DejaVu Sans", 0, 1},
-        {u"DejaVu Sans", 1, 1},
-        {u"DejaVu Sans", 3, 1},
-        {u"Noto Sans CJK SC", 1, 1},
-        {u"Noto Sans CJK SC", 2, 0},
+        {u"DejaVu Sans", FontStyleRegular, 1},
+        {u"DejaVu Sans", FontStyleBold, 1},
+        {u"DejaVu Sans", FontStyleBoldItalic, 1},
+        {u"Noto Sans CJK SC", FontStyleBold, 1},
+        {u"Noto Sans CJK SC", FontStyleItalic, 0},
         // This family has a single regular face.
-        {u"DejaVu Math TeX Gyre", 0, 1},
-        {u"DejaVu Math TeX Gyre", 4, 1},
-        {u"DejaVu Math TeX Gyre", 1, 0},
+        {u"DejaVu Math TeX Gyre", FontStyleRegular, 1},
+        {u"DejaVu Math TeX Gyre", FontStyleUnderline, 1},
+        {u"DejaVu Math TeX Gyre", FontStyleBold, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(engine::text::toUtf8(row.family) + " style " + std::to_string(row.style));

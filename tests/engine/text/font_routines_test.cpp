@@ -39,30 +39,31 @@ TEST_F(FontRoutines, CreationArguments)
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float infinity = std::numeric_limits<float>::infinity();
     const CreationCase cases[] = {
-        {"the renderer's font", u"DejaVu Sans", 14.907407f, 0, 3, Ok},
-        {"pixels", u"DejaVu Sans", 16, 0, 2, Ok},
-        {"inches", u"DejaVu Sans", 0.5f, 0, 4, Ok},
-        {"document units", u"DejaVu Sans", 50, 0, 5, Ok},
-        {"millimetres", u"DejaVu Sans", 5, 0, 6, Ok},
-        {"a tiny size", u"DejaVu Sans", 0.01f, 0, 3, Ok},
-        {"world units are refused", u"DejaVu Sans", 12, 0, 0, InvalidParameter},
-        {"display units are refused", u"DejaVu Sans", 12, 0, 1, InvalidParameter},
-        {"a unit past the enumeration", u"DejaVu Sans", 12, 0, 7, InvalidParameter},
-        {"a negative unit", u"DejaVu Sans", 12, 0, -1, InvalidParameter},
-        {"size zero", u"DejaVu Sans", 0, 0, 3, InvalidParameter},
-        {"a negative size", u"DejaVu Sans", -12, 0, 3, InvalidParameter},
-        {"a NaN size", u"DejaVu Sans", nan, 0, 3, InvalidParameter},
-        {"an infinite size", u"DejaVu Sans", infinity, 0, 3, InvalidParameter},
-        {"bold", u"DejaVu Sans", 12, 1, 3, Ok},
-        {"bold italic underlined struck out", u"DejaVu Sans", 12, 15, 3, Ok},
-        {"a style bit the enumeration lacks", u"DejaVu Sans", 12, 16, 3, InvalidParameter},
-        {"a negative style", u"DejaVu Sans", 12, -1, 3, InvalidParameter},
-        {"CJK bold", u"Noto Sans CJK SC", 12, 1, 3, Ok},
-        {"a family with no italic face", u"Noto Sans CJK SC", 12, 2, 3, FontStyleNotFound},
-        {"a family with one regular face, regular", u"DejaVu Math TeX Gyre", 12, 0, 3, Ok},
-        {"the same, underlined", u"DejaVu Math TeX Gyre", 12, 4, 3, Ok},
-        {"the same, bold", u"DejaVu Math TeX Gyre", 12, 1, 3, FontStyleNotFound},
-        {"a null family, as a failed lookup leaves it", nullptr, 12, 0, 3, InvalidParameter},
+        {"the renderer's font", u"DejaVu Sans", 14.907407f, FontStyleRegular, UnitPoint, Ok},
+        {"pixels", u"DejaVu Sans", 16, FontStyleRegular, UnitPixel, Ok},
+        {"inches", u"DejaVu Sans", 0.5f, FontStyleRegular, UnitInch, Ok},
+        {"document units", u"DejaVu Sans", 50, FontStyleRegular, UnitDocument, Ok},
+        {"millimetres", u"DejaVu Sans", 5, FontStyleRegular, UnitMillimeter, Ok},
+        {"a tiny size", u"DejaVu Sans", 0.01f, FontStyleRegular, UnitPoint, Ok},
+        {"world units are refused", u"DejaVu Sans", 12, FontStyleRegular, UnitWorld, InvalidParameter},
+        {"display units are refused", u"DejaVu Sans", 12, FontStyleRegular, UnitDisplay, InvalidParameter},
+        {"a unit past the enumeration", u"DejaVu Sans", 12, FontStyleRegular, UnitMillimeter + 1, InvalidParameter},
+        {"a negative unit", u"DejaVu Sans", 12, FontStyleRegular, -1, InvalidParameter},
+        {"size zero", u"DejaVu Sans", 0, FontStyleRegular, UnitPoint, InvalidParameter},
+        {"a negative size", u"DejaVu Sans", -12, FontStyleRegular, UnitPoint, InvalidParameter},
+        {"a NaN size", u"DejaVu Sans", nan, FontStyleRegular, UnitPoint, InvalidParameter},
+        {"an infinite size", u"DejaVu Sans", infinity, FontStyleRegular, UnitPoint, InvalidParameter},
+        {"bold", u"DejaVu Sans", 12, FontStyleBold, UnitPoint, Ok},
+        {"bold italic underlined struck out", u"DejaVu Sans", 12,
+            FontStyleBold | FontStyleItalic | FontStyleUnderline | FontStyleStrikeout, UnitPoint, Ok},
+        {"a style bit the enumeration lacks", u"DejaVu Sans", 12, 16, UnitPoint, InvalidParameter},
+        {"a negative style", u"DejaVu Sans", 12, -1, UnitPoint, InvalidParameter},
+        {"CJK bold", u"Noto Sans CJK SC", 12, FontStyleBold, UnitPoint, Ok},
+        {"a family with no italic face", u"Noto Sans CJK SC", 12, FontStyleItalic, UnitPoint, FontStyleNotFound},
+        {"a family with one regular face, regular", u"DejaVu Math TeX Gyre", 12, FontStyleRegular, UnitPoint, Ok},
+        {"the same, underlined", u"DejaVu Math TeX Gyre", 12, FontStyleUnderline, UnitPoint, Ok},
+        {"the same, bold", u"DejaVu Math TeX Gyre", 12, FontStyleBold, UnitPoint, FontStyleNotFound},
+        {"a null family, as a failed lookup leaves it", nullptr, 12, FontStyleRegular, UnitPoint, InvalidParameter},
     };
     for (const CreationCase& row : cases) {
         SCOPED_TRACE(row.why);
@@ -76,10 +77,11 @@ TEST_F(FontRoutines, CreationArguments)
 TEST_F(FontRoutines, RefusesHandlesThatAreNoFamily)
 {
     OwnedFont font;
-    ASSERT_EQ(GdipCreateFont(family(u"DejaVu Sans"), 12, 0, 3, &font.handle), Ok);
+    ASSERT_EQ(GdipCreateFont(family(u"DejaVu Sans"), 12, FontStyleRegular, UnitPoint, &font.handle), Ok);
     GpFont* other = nullptr;
     // A font is not a family.
-    EXPECT_EQ(GdipCreateFont(reinterpret_cast<GpFontFamily*>(font.handle), 12, 0, 3, &other), InvalidParameter);
+    EXPECT_EQ(GdipCreateFont(reinterpret_cast<GpFontFamily*>(font.handle), 12, FontStyleRegular, UnitPoint, &other),
+        InvalidParameter);
     EXPECT_EQ(GdipCreateFont(family(u"DejaVu Sans"), 12, 0, 3, nullptr), InvalidParameter);
     EXPECT_EQ(other, nullptr);
 }
@@ -89,7 +91,7 @@ TEST_F(FontRoutines, AFontKeepsWorkingAfterItsFamilyIsDeleted)
     GpFontFamily* temporary = nullptr;
     ASSERT_EQ(GdipCreateFontFamilyFromName(wide(u"Noto Sans CJK SC"), nullptr, &temporary), Ok);
     OwnedFont font;
-    ASSERT_EQ(GdipCreateFont(temporary, 20, 1, 2, &font.handle), Ok);
+    ASSERT_EQ(GdipCreateFont(temporary, 20, FontStyleBold, UnitPixel, &font.handle), Ok);
     ASSERT_EQ(GdipDeleteFontFamily(temporary), Ok);
 
     REAL size = 0;
@@ -106,20 +108,22 @@ TEST_F(FontRoutines, AFontKeepsWorkingAfterItsFamilyIsDeleted)
 TEST_F(FontRoutines, GivesBackWhatItWasMadeWith)
 {
     OwnedFont font;
-    ASSERT_EQ(GdipCreateFont(family(u"DejaVu Sans"), 14.907407f, 5, 3, &font.handle), Ok);
+    ASSERT_EQ(
+        GdipCreateFont(family(u"DejaVu Sans"), 14.907407f, FontStyleBold | FontStyleUnderline, UnitPoint, &font.handle),
+        Ok);
     OwnedFont clone;
     ASSERT_EQ(GdipCloneFont(font.handle, &clone.handle), Ok);
     ASSERT_NE(clone.handle, font.handle);
     for (GpFont* each : {font.handle, clone.handle}) {
         REAL size = 0;
-        GpUnit unit = 0;
-        INT style = 0;
+        GpUnit unit = -1;
+        INT style = -1;
         EXPECT_EQ(GdipGetFontSize(each, &size), Ok);
         EXPECT_EQ(GdipGetFontUnit(each, &unit), Ok);
         EXPECT_EQ(GdipGetFontStyle(each, &style), Ok);
         EXPECT_EQ(size, 14.907407f);
-        EXPECT_EQ(unit, 3);
-        EXPECT_EQ(style, 5);
+        EXPECT_EQ(unit, UnitPoint);
+        EXPECT_EQ(style, FontStyleBold | FontStyleUnderline);
     }
 }
 
@@ -135,17 +139,17 @@ TEST_F(FontRoutines, LineHeightFollowsTheUnitAndResolution)
 {
     // DejaVu Sans: line spacing 2384 per 2048 units of em.
     const HeightCase cases[] = {
-        {"12 points at 96 dpi are 16 pixels", 12, 3, 96, 16},
-        {"12 points at 192 dpi are 32 pixels", 12, 3, 192, 32},
-        {"pixels ignore the resolution", 16, 2, 300, 16},
-        {"a sixth of an inch at 96 dpi", 1.0f / 6, 4, 96, 16},
-        {"millimetres", 25.4f, 6, 96, 96},
-        {"document units", 50, 5, 96, 16},
+        {"12 points at 96 dpi are 16 pixels", 12, UnitPoint, 96, 16},
+        {"12 points at 192 dpi are 32 pixels", 12, UnitPoint, 192, 32},
+        {"pixels ignore the resolution", 16, UnitPixel, 300, 16},
+        {"a sixth of an inch at 96 dpi", 1.0f / 6, UnitInch, 96, 16},
+        {"millimetres", 25.4f, UnitMillimeter, 96, 96},
+        {"document units", 50, UnitDocument, 96, 16},
     };
     for (const HeightCase& row : cases) {
         SCOPED_TRACE(row.why);
         OwnedFont font;
-        ASSERT_EQ(GdipCreateFont(family(u"DejaVu Sans"), row.emSize, 0, row.unit, &font.handle), Ok);
+        ASSERT_EQ(GdipCreateFont(family(u"DejaVu Sans"), row.emSize, FontStyleRegular, row.unit, &font.handle), Ok);
         REAL height = 0;
         EXPECT_EQ(GdipGetFontHeightGivenDPI(font.handle, row.dpi, &height), Ok);
         EXPECT_NEAR(height, row.pixelsPerEm * 2384 / 2048, 1e-4);
@@ -155,7 +159,7 @@ TEST_F(FontRoutines, LineHeightFollowsTheUnitAndResolution)
 TEST_F(FontRoutines, HeightWithoutAContextIsInTheFontsUnit)
 {
     OwnedFont font;
-    ASSERT_EQ(GdipCreateFont(family(u"DejaVu Sans"), 12, 0, 3, &font.handle), Ok);
+    ASSERT_EQ(GdipCreateFont(family(u"DejaVu Sans"), 12, FontStyleRegular, UnitPoint, &font.handle), Ok);
     REAL height = 0;
     EXPECT_EQ(GdipGetFontHeight(font.handle, nullptr, &height), Ok);
     EXPECT_FLOAT_EQ(height, 12.0f * 2384 / 2048);
@@ -172,7 +176,7 @@ TEST_F(FontRoutines, HeightOnABitmapUsesItsResolution)
     GpGraphics* graphics = nullptr;
     ASSERT_EQ(GdipGetImageGraphicsContext(bitmap, &graphics), Ok);
     OwnedFont font;
-    ASSERT_EQ(GdipCreateFont(family(u"DejaVu Sans"), 12, 0, 3, &font.handle), Ok);
+    ASSERT_EQ(GdipCreateFont(family(u"DejaVu Sans"), 12, FontStyleRegular, UnitPoint, &font.handle), Ok);
     REAL height = 0;
     EXPECT_EQ(GdipGetFontHeight(font.handle, graphics, &height), Ok);
     EXPECT_FLOAT_EQ(height, 24.0f * 2384 / 2048);
@@ -183,7 +187,7 @@ TEST_F(FontRoutines, HeightOnABitmapUsesItsResolution)
 TEST_F(FontRoutines, DeletingTwiceIsRefusedNotACrash)
 {
     GpFont* font = nullptr;
-    ASSERT_EQ(GdipCreateFont(family(u"DejaVu Sans"), 12, 0, 3, &font), Ok);
+    ASSERT_EQ(GdipCreateFont(family(u"DejaVu Sans"), 12, FontStyleRegular, UnitPoint, &font), Ok);
     EXPECT_EQ(GdipDeleteFont(font), Ok);
     EXPECT_EQ(GdipDeleteFont(font), InvalidParameter);
     REAL size = 0;

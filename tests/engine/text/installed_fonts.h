@@ -18,7 +18,7 @@ inline std::shared_ptr<engine::text::FontFace> regularFace(std::u16string_view f
     auto record = cache.catalog().find(family);
     if (!record)
         return nullptr;
-    return cache.face(*record->faceFor(0));
+    return cache.face(*record->faceFor(FontStyleRegular));
 }
 
 } // namespace text_test

@@ -45,27 +45,31 @@ TEST(LinePlacer, AlignsTheFirstLine)
 {
     // "abc" is 36 units wide, "abc " 48 with its trailing space.
     const AlignCase cases[] = {
-        {"near starts after the leading margin", u"abc", {10, 20, 100, 200}, formatWith(AlignNear, AlignNear),
-            10 + Margin, 20 + 9},
-        {"centre centres in the rectangle", u"abc", {10, 20, 100, 200}, formatWith(AlignCenter, AlignNear),
-            10 + (100 - 36) / 2.0f, 29},
-        {"far ends before the trailing margin", u"abc", {10, 20, 100, 200}, formatWith(AlignFar, AlignNear),
-            10 + 100 - Margin - 36, 29},
-        {"a typographic format has no margins", u"abc", {10, 20, 100, 200}, formatWith(AlignNear, AlignNear, 0, true),
-            10, 29},
+        {"near starts after the leading margin", u"abc", {10, 20, 100, 200},
+            formatWith(StringAlignmentNear, StringAlignmentNear), 10 + Margin, 20 + 9},
+        {"centre centres in the rectangle", u"abc", {10, 20, 100, 200},
+            formatWith(StringAlignmentCenter, StringAlignmentNear), 10 + (100 - 36) / 2.0f, 29},
+        {"far ends before the trailing margin", u"abc", {10, 20, 100, 200},
+            formatWith(StringAlignmentFar, StringAlignmentNear), 10 + 100 - Margin - 36, 29},
+        {"a typographic format has no margins", u"abc", {10, 20, 100, 200},
+            formatWith(StringAlignmentNear, StringAlignmentNear, 0, true), 10, 29},
         {"trailing spaces do not move centred text by default", u"abc ", {10, 20, 100, 200},
-            formatWith(AlignCenter, AlignNear), 10 + (100 - 36) / 2.0f, 29},
+            formatWith(StringAlignmentCenter, StringAlignmentNear), 10 + (100 - 36) / 2.0f, 29},
         {"measured trailing spaces do", u"abc ", {10, 20, 100, 200},
-            formatWith(AlignCenter, AlignNear, MeasureTrailingSpaces), 10 + (100 - 48) / 2.0f, 29},
-        {"centre around a point", u"abc", {50, 20, 0, 0}, formatWith(AlignCenter, AlignNear), 50 - 18, 29},
-        {"far before a point", u"abc", {50, 20, 0, 0}, formatWith(AlignFar, AlignNear), 50 - Margin - 36, 29},
-        {"line alignment centre centres the block", u"abc", {10, 20, 100, 200}, formatWith(AlignNear, AlignCenter), 12,
-            20 + (200 - 15) / 2.0f + 9},
-        {"line alignment far puts the block at the bottom", u"abc", {10, 20, 100, 200}, formatWith(AlignNear, AlignFar),
-            12, 20 + 200 - 15 + 9},
-        {"line alignment far above a point", u"abc", {10, 20, 0, 0}, formatWith(AlignNear, AlignFar), 12, 20 - 15 + 9},
-        {"line alignment centre around a point", u"abc", {10, 20, 0, 0}, formatWith(AlignNear, AlignCenter), 12,
-            20 - 7.5f + 9},
+            formatWith(StringAlignmentCenter, StringAlignmentNear, StringFormatFlagsMeasureTrailingSpaces),
+            10 + (100 - 48) / 2.0f, 29},
+        {"centre around a point", u"abc", {50, 20, 0, 0}, formatWith(StringAlignmentCenter, StringAlignmentNear),
+            50 - 18, 29},
+        {"far before a point", u"abc", {50, 20, 0, 0}, formatWith(StringAlignmentFar, StringAlignmentNear),
+            50 - Margin - 36, 29},
+        {"line alignment centre centres the block", u"abc", {10, 20, 100, 200},
+            formatWith(StringAlignmentNear, StringAlignmentCenter), 12, 20 + (200 - 15) / 2.0f + 9},
+        {"line alignment far puts the block at the bottom", u"abc", {10, 20, 100, 200},
+            formatWith(StringAlignmentNear, StringAlignmentFar), 12, 20 + 200 - 15 + 9},
+        {"line alignment far above a point", u"abc", {10, 20, 0, 0},
+            formatWith(StringAlignmentNear, StringAlignmentFar), 12, 20 - 15 + 9},
+        {"line alignment centre around a point", u"abc", {10, 20, 0, 0},
+            formatWith(StringAlignmentNear, StringAlignmentCenter), 12, 20 - 7.5f + 9},
     };
     for (const AlignCase& row : cases) {
         SCOPED_TRACE(row.why);
@@ -79,7 +83,7 @@ TEST(LinePlacer, AlignsTheFirstLine)
 TEST(LinePlacer, StacksLinesAtTheLineSpacingEachAlignedAlone)
 {
     // Room for 5 ems between the margins: "aaa bbbbb" wraps after the space.
-    Placement placement = place(u"aaa bbbbb", {0, 0, 64, 0}, formatWith(AlignCenter, AlignNear));
+    Placement placement = place(u"aaa bbbbb", {0, 0, 64, 0}, formatWith(StringAlignmentCenter, StringAlignmentNear));
     ASSERT_EQ(placement.lines.size(), 2u);
     EXPECT_FLOAT_EQ(placement.lines[0].baseline, 9);
     EXPECT_FLOAT_EQ(placement.lines[1].baseline, 24);
@@ -91,7 +95,8 @@ TEST(LinePlacer, MeasuredTrailingSpacesNeverPushAWrappedLineOut)
 {
     // "aaaaa" fills the 5 ems of room exactly; its measured space must not
     // shift it left of the margin.
-    Placement placement = place(u"aaaaa bb", {0, 0, 64, 0}, formatWith(AlignCenter, AlignNear, MeasureTrailingSpaces));
+    Placement placement = place(u"aaaaa bb", {0, 0, 64, 0},
+        formatWith(StringAlignmentCenter, StringAlignmentNear, StringFormatFlagsMeasureTrailingSpaces));
     ASSERT_EQ(placement.lines.size(), 2u);
     EXPECT_FLOAT_EQ(placement.lines[0].x, Margin);
     EXPECT_FLOAT_EQ(placement.lines[0].width, 60);
@@ -112,14 +117,15 @@ TEST(LinePlacer, LaysOutOnlyTheLinesTheHeightShows)
     const HeightCase cases[] = {
         {"no height: every line", 0, 0, 5, 14},
         {"a partly visible last line is laid out", 31, 0, 3, 9},
-        {"LineLimit keeps whole lines only", 31, LineLimit, 2, 6},
-        {"a line that fits exactly is whole", 30, LineLimit, 2, 6},
-        {"not even one whole line", 10, LineLimit, 0, 0},
+        {"StringFormatFlagsLineLimit keeps whole lines only", 31, StringFormatFlagsLineLimit, 2, 6},
+        {"a line that fits exactly is whole", 30, StringFormatFlagsLineLimit, 2, 6},
+        {"not even one whole line", 10, StringFormatFlagsLineLimit, 0, 0},
         {"the first line always shows partly", 1, 0, 1, 3},
     };
     for (const HeightCase& row : cases) {
         SCOPED_TRACE(row.why);
-        Placement placement = place(text, {0, 0, 100, row.height}, formatWith(AlignNear, AlignNear, row.flags));
+        Placement placement =
+            place(text, {0, 0, 100, row.height}, formatWith(StringAlignmentNear, StringAlignmentNear, row.flags));
         EXPECT_EQ(placement.linesFilled, row.lines);
         EXPECT_EQ(static_cast<INT>(placement.lines.size()), row.lines);
         EXPECT_EQ(placement.unitsFitted, row.unitsFitted);
@@ -128,7 +134,8 @@ TEST(LinePlacer, LaysOutOnlyTheLinesTheHeightShows)
 
 TEST(LinePlacer, BoundsHoldTheLinesAndTheirMargins)
 {
-    Placement placement = place(u"abc\nabcde", {10, 20, 100, 0}, formatWith(AlignCenter, AlignNear));
+    Placement placement =
+        place(u"abc\nabcde", {10, 20, 100, 0}, formatWith(StringAlignmentCenter, StringAlignmentNear));
     // The wider line, 60 units, centred, with a margin on either side.
     EXPECT_FLOAT_EQ(placement.bounds.X, 10 + (100 - 60) / 2.0f - Margin);
     EXPECT_FLOAT_EQ(placement.bounds.Y, 20);
@@ -139,7 +146,7 @@ TEST(LinePlacer, BoundsHoldTheLinesAndTheirMargins)
 TEST(LinePlacer, BoundsStayInsideALimitedRectangle)
 {
     // An unbreakable character wider than the room, and more lines than fit.
-    Placement placement = place(u"a\nb\nc\nd", {0, 0, 10, 40}, formatWith(AlignNear, AlignNear));
+    Placement placement = place(u"a\nb\nc\nd", {0, 0, 10, 40}, formatWith(StringAlignmentNear, StringAlignmentNear));
     EXPECT_GE(placement.bounds.X, 0);
     EXPECT_LE(placement.bounds.X + placement.bounds.Width, 10);
     EXPECT_LE(placement.bounds.Y + placement.bounds.Height, 40);
@@ -148,7 +155,7 @@ TEST(LinePlacer, BoundsStayInsideALimitedRectangle)
 
 TEST(LinePlacer, NothingToPlaceGivesAnEmptyBoxAtTheOrigin)
 {
-    Placement placement = place(u"", {10, 20, 100, 50}, formatWith(AlignCenter, AlignCenter));
+    Placement placement = place(u"", {10, 20, 100, 50}, formatWith(StringAlignmentCenter, StringAlignmentCenter));
     EXPECT_TRUE(placement.lines.empty());
     EXPECT_EQ(placement.bounds.X, 10);
     EXPECT_EQ(placement.bounds.Y, 20);
@@ -168,12 +175,15 @@ struct RoomCase {
 TEST(LinePlacer, RoomIsTheWidthLessTheMargins)
 {
     const RoomCase cases[] = {
-        {"margins come off", {0, 0, 64, 0}, formatWith(AlignNear, AlignNear), 5},
-        {"typographic keeps the whole width", {0, 0, 60, 0}, formatWith(AlignNear, AlignNear, 0, true), 5},
-        {"zero width does not wrap", {0, 0, 0, 0}, formatWith(AlignNear, AlignNear), Unlimited},
-        {"negative width does not wrap", {0, 0, -5, 0}, formatWith(AlignNear, AlignNear), Unlimited},
-        {"NoWrap does not wrap", {0, 0, 64, 0}, formatWith(AlignNear, AlignNear, NoWrap), Unlimited},
-        {"narrower than the margins is no room", {0, 0, 3, 0}, formatWith(AlignNear, AlignNear), 0},
+        {"margins come off", {0, 0, 64, 0}, formatWith(StringAlignmentNear, StringAlignmentNear), 5},
+        {"typographic keeps the whole width", {0, 0, 60, 0},
+            formatWith(StringAlignmentNear, StringAlignmentNear, 0, true), 5},
+        {"zero width does not wrap", {0, 0, 0, 0}, formatWith(StringAlignmentNear, StringAlignmentNear), Unlimited},
+        {"negative width does not wrap", {0, 0, -5, 0}, formatWith(StringAlignmentNear, StringAlignmentNear),
+            Unlimited},
+        {"StringFormatFlagsNoWrap does not wrap", {0, 0, 64, 0},
+            formatWith(StringAlignmentNear, StringAlignmentNear, StringFormatFlagsNoWrap), Unlimited},
+        {"narrower than the margins is no room", {0, 0, 3, 0}, formatWith(StringAlignmentNear, StringAlignmentNear), 0},
     };
     for (const RoomCase& row : cases) {
         SCOPED_TRACE(row.why);

@@ -31,12 +31,15 @@ TEST_F(StringFormatRoutines, NewFormatsStartAsDocumented)
     OwnedFormat created;
     OwnedFormat genericDefault;
     OwnedFormat typographic;
-    ASSERT_EQ(GdipCreateStringFormat(0x800, 0, &created.handle), Ok);
+    ASSERT_EQ(GdipCreateStringFormat(StringFormatFlagsMeasureTrailingSpaces, 0, &created.handle), Ok);
     ASSERT_EQ(GdipStringFormatGetGenericDefault(&genericDefault.handle), Ok);
     ASSERT_EQ(GdipStringFormatGetGenericTypographic(&typographic.handle), Ok);
-    EXPECT_TRUE(stateIs(created.handle, {0x800, 0, 0}));
-    EXPECT_TRUE(stateIs(genericDefault.handle, {0, 0, 0}));
-    EXPECT_TRUE(stateIs(typographic.handle, {0x6004, 0, 0}));
+    EXPECT_TRUE(
+        stateIs(created.handle, {StringFormatFlagsMeasureTrailingSpaces, StringAlignmentNear, StringAlignmentNear}));
+    EXPECT_TRUE(stateIs(genericDefault.handle, {0, StringAlignmentNear, StringAlignmentNear}));
+    EXPECT_TRUE(stateIs(typographic.handle,
+        {StringFormatFlagsLineLimit | StringFormatFlagsNoClip | StringFormatFlagsNoFitBlackBox, StringAlignmentNear,
+            StringAlignmentNear}));
 }
 
 TEST_F(StringFormatRoutines, GenericFormatsAreTheCallersOwn)
@@ -46,11 +49,12 @@ TEST_F(StringFormatRoutines, GenericFormatsAreTheCallersOwn)
     ASSERT_EQ(GdipStringFormatGetGenericDefault(&first.handle), Ok);
     ASSERT_EQ(GdipStringFormatGetGenericDefault(&second.handle), Ok);
     ASSERT_NE(first.handle, second.handle);
-    ASSERT_EQ(GdipSetStringFormatAlign(first.handle, 2), Ok);
-    EXPECT_TRUE(stateIs(second.handle, {0, 0, 0})) << "changing one leaves the other as it was";
+    ASSERT_EQ(GdipSetStringFormatAlign(first.handle, StringAlignmentFar), Ok);
+    EXPECT_TRUE(stateIs(second.handle, {0, StringAlignmentNear, StringAlignmentNear}))
+        << "changing one leaves the other as it was";
     EXPECT_EQ(GdipDeleteStringFormat(first.handle), Ok);
     first.handle = nullptr;
-    EXPECT_TRUE(stateIs(second.handle, {0, 0, 0}));
+    EXPECT_TRUE(stateIs(second.handle, {0, StringAlignmentNear, StringAlignmentNear}));
 }
 
 TEST_F(StringFormatRoutines, SettersTakeTheEnumerationsValuesOnly)
@@ -62,13 +66,13 @@ TEST_F(StringFormatRoutines, SettersTakeTheEnumerationsValuesOnly)
         GpStatus status;
     };
     const Row rows[] = {
-        {"align near", GdipSetStringFormatAlign, 0, Ok},
-        {"align centre", GdipSetStringFormatAlign, 1, Ok},
-        {"align far", GdipSetStringFormatAlign, 2, Ok},
-        {"align past the enumeration", GdipSetStringFormatAlign, 3, InvalidParameter},
+        {"align near", GdipSetStringFormatAlign, StringAlignmentNear, Ok},
+        {"align centre", GdipSetStringFormatAlign, StringAlignmentCenter, Ok},
+        {"align far", GdipSetStringFormatAlign, StringAlignmentFar, Ok},
+        {"align past the enumeration", GdipSetStringFormatAlign, StringAlignmentFar + 1, InvalidParameter},
         {"align negative", GdipSetStringFormatAlign, -1, InvalidParameter},
-        {"line align far", GdipSetStringFormatLineAlign, 2, Ok},
-        {"line align past the enumeration", GdipSetStringFormatLineAlign, 3, InvalidParameter},
+        {"line align far", GdipSetStringFormatLineAlign, StringAlignmentFar, Ok},
+        {"line align past the enumeration", GdipSetStringFormatLineAlign, StringAlignmentFar + 1, InvalidParameter},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
@@ -81,32 +85,34 @@ TEST_F(StringFormatRoutines, SettersTakeTheEnumerationsValuesOnly)
         GdipGetStringFormatLineAlign(format.handle, &lineAlign);
         StringAlignment changed = row.set == GdipSetStringFormatAlign ? align : lineAlign;
         StringAlignment unchanged = row.set == GdipSetStringFormatAlign ? lineAlign : align;
-        EXPECT_EQ(changed, row.status == Ok ? row.value : 0) << "a refusal leaves the format as it was";
-        EXPECT_EQ(unchanged, 0);
+        EXPECT_EQ(changed, row.status == Ok ? row.value : StringAlignmentNear)
+            << "a refusal leaves the format as it was";
+        EXPECT_EQ(unchanged, StringAlignmentNear);
     }
 }
 
 TEST_F(StringFormatRoutines, TheRenderersSequence)
 {
     OwnedFormat format;
-    ASSERT_EQ(GdipCreateStringFormat(2048, 0, &format.handle), Ok);
-    ASSERT_EQ(GdipSetStringFormatAlign(format.handle, 1), Ok);
-    ASSERT_EQ(GdipSetStringFormatLineAlign(format.handle, 0), Ok);
-    EXPECT_TRUE(stateIs(format.handle, {2048, 1, 0}));
-    ASSERT_EQ(GdipSetStringFormatFlags(format.handle, 0x1000), Ok);
-    EXPECT_TRUE(stateIs(format.handle, {0x1000, 1, 0}));
+    ASSERT_EQ(GdipCreateStringFormat(StringFormatFlagsMeasureTrailingSpaces, 0, &format.handle), Ok);
+    ASSERT_EQ(GdipSetStringFormatAlign(format.handle, StringAlignmentCenter), Ok);
+    ASSERT_EQ(GdipSetStringFormatLineAlign(format.handle, StringAlignmentNear), Ok);
+    EXPECT_TRUE(
+        stateIs(format.handle, {StringFormatFlagsMeasureTrailingSpaces, StringAlignmentCenter, StringAlignmentNear}));
+    ASSERT_EQ(GdipSetStringFormatFlags(format.handle, StringFormatFlagsNoWrap), Ok);
+    EXPECT_TRUE(stateIs(format.handle, {StringFormatFlagsNoWrap, StringAlignmentCenter, StringAlignmentNear}));
 }
 
 TEST_F(StringFormatRoutines, AClonesSettingsAreItsOwn)
 {
     OwnedFormat original;
-    ASSERT_EQ(GdipCreateStringFormat(0x2000, 0, &original.handle), Ok);
-    ASSERT_EQ(GdipSetStringFormatAlign(original.handle, 2), Ok);
+    ASSERT_EQ(GdipCreateStringFormat(StringFormatFlagsLineLimit, 0, &original.handle), Ok);
+    ASSERT_EQ(GdipSetStringFormatAlign(original.handle, StringAlignmentFar), Ok);
     OwnedFormat clone;
     ASSERT_EQ(GdipCloneStringFormat(original.handle, &clone.handle), Ok);
-    EXPECT_TRUE(stateIs(clone.handle, {0x2000, 2, 0}));
-    ASSERT_EQ(GdipSetStringFormatLineAlign(clone.handle, 1), Ok);
-    EXPECT_TRUE(stateIs(original.handle, {0x2000, 2, 0}));
+    EXPECT_TRUE(stateIs(clone.handle, {StringFormatFlagsLineLimit, StringAlignmentFar, StringAlignmentNear}));
+    ASSERT_EQ(GdipSetStringFormatLineAlign(clone.handle, StringAlignmentCenter), Ok);
+    EXPECT_TRUE(stateIs(original.handle, {StringFormatFlagsLineLimit, StringAlignmentFar, StringAlignmentNear}));
 }
 
 TEST_F(StringFormatRoutines, RefusesBadHandlesAndOutputs)
@@ -114,7 +120,7 @@ TEST_F(StringFormatRoutines, RefusesBadHandlesAndOutputs)
     OwnedFormat format;
     ASSERT_EQ(GdipCreateStringFormat(0, 0, &format.handle), Ok);
     INT flags = 0;
-    StringAlignment align = 0;
+    StringAlignment align = StringAlignmentNear;
     EXPECT_EQ(GdipCreateStringFormat(0, 0, nullptr), InvalidParameter);
     EXPECT_EQ(GdipStringFormatGetGenericDefault(nullptr), InvalidParameter);
     EXPECT_EQ(GdipGetStringFormatFlags(format.handle, nullptr), InvalidParameter);
@@ -133,7 +139,7 @@ TEST_F(StringFormatRoutines, RefusesBadHandlesAndOutputs)
     ASSERT_EQ(GdipCreateStringFormat(0, 0, &deleted), Ok);
     EXPECT_EQ(GdipDeleteStringFormat(deleted), Ok);
     EXPECT_EQ(GdipDeleteStringFormat(deleted), InvalidParameter);
-    EXPECT_EQ(GdipSetStringFormatAlign(deleted, 1), InvalidParameter);
+    EXPECT_EQ(GdipSetStringFormatAlign(deleted, StringAlignmentCenter), InvalidParameter);
 }
 
 } // namespace

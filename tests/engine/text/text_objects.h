@@ -56,7 +56,7 @@ inline std::u16string familyName(GpFontFamily* family)
 }
 
 // A font of `family` at `size` in `unit`, or null.
-inline GpFont* makeFont(const std::u16string& family, REAL size, INT unit = 3, INT style = 0)
+inline GpFont* makeFont(const std::u16string& family, REAL size, INT unit = UnitPoint, INT style = FontStyleRegular)
 {
     OwnedFamily owned;
     if (GdipCreateFontFamilyFromName(wide(family), nullptr, &owned.handle) != Ok)

@@ -53,7 +53,7 @@ TEST(TextRenderer, ClipsToTheLayoutRectangleOnTheAxesItHas)
         {"mapped to the device", {10, 10, 20, 20}, 0, {2, 0, 0, 2, 5, 0}, {25, 20, 65, 60}},
         {"no width: no limit across", {10, 10, 0, 20}, 0, {}, {-far, 10, far, 30}},
         {"no height: no limit down", {10, 10, 20, 0}, 0, {}, {10, -far, 30, far}},
-        {"NoClip: no limit", {10, 10, 20, 20}, NoClip, {}, {-far, -far, far, far}},
+        {"NoClip: no limit", {10, 10, 20, 20}, StringFormatFlagsNoClip, {}, {-far, -far, far, far}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);

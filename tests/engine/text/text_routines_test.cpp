@@ -16,12 +16,6 @@ using text_test::OwnedFont;
 using text_test::OwnedFormat;
 using text_test::wide;
 
-// The renderer's format: measured trailing spaces, centred lines from the top.
-constexpr INT MeasureTrailingSpaces = 0x800;
-constexpr INT NoWrap = 0x1000;
-constexpr INT NoClip = 0x4000;
-constexpr INT NoFontFallback = 0x400;
-
 // Where ink fell on a transparent canvas: every pixel with some alpha.
 struct Ink {
     int count = 0;
@@ -94,12 +88,13 @@ struct OwnedBrush {
     GpBrush* brush() const { return handle; }
 };
 
+// The renderer's format: measured trailing spaces, centred lines from the top.
 OwnedFormat rendererFormat()
 {
     OwnedFormat format;
-    EXPECT_EQ(GdipCreateStringFormat(MeasureTrailingSpaces, 0, &format.handle), Ok);
-    EXPECT_EQ(GdipSetStringFormatAlign(format.handle, 1), Ok);
-    EXPECT_EQ(GdipSetStringFormatLineAlign(format.handle, 0), Ok);
+    EXPECT_EQ(GdipCreateStringFormat(StringFormatFlagsMeasureTrailingSpaces, 0, &format.handle), Ok);
+    EXPECT_EQ(GdipSetStringFormatAlign(format.handle, StringAlignmentCenter), Ok);
+    EXPECT_EQ(GdipSetStringFormatLineAlign(format.handle, StringAlignmentNear), Ok);
     return format;
 }
 
@@ -357,7 +352,7 @@ TEST_F(TextRoutines, MeasuredTrailingSpacesWidenTheLine)
     Canvas canvas(8, 8);
     OwnedFont font{makeFont(u"DejaVu Sans", 12)};
     OwnedFormat plain = formatWithFlags(0);
-    OwnedFormat trailing = formatWithFlags(MeasureTrailingSpaces);
+    OwnedFormat trailing = formatWithFlags(StringFormatFlagsMeasureTrailingSpaces);
     Measured without = measure(canvas.graphics(), u"Hi   ", font.handle, {0, 0, 0, 0}, plain.handle);
     Measured with = measure(canvas.graphics(), u"Hi   ", font.handle, {0, 0, 0, 0}, trailing.handle);
     Measured bare = measure(canvas.graphics(), u"Hi", font.handle, {0, 0, 0, 0}, plain.handle);
@@ -387,8 +382,8 @@ TEST_F(TextRoutines, RefusesBadArguments)
     const GpRectF layout{0, 0, 8, 8};
     const GpRectF notANumber{0, 0, std::nanf(""), 8};
     GpRectF box{};
-    OwnedFormat rightToLeft = formatWithFlags(0x1);
-    OwnedFormat vertical = formatWithFlags(0x2);
+    OwnedFormat rightToLeft = formatWithFlags(StringFormatFlagsDirectionRightToLeft);
+    OwnedFormat vertical = formatWithFlags(StringFormatFlagsDirectionVertical);
     GpSolidFill* deletedBrush = nullptr;
     ASSERT_EQ(GdipCreateSolidFill(0xFF000000, &deletedBrush), Ok);
     ASSERT_EQ(GdipDeleteBrush(deletedBrush), Ok);
@@ -569,7 +564,7 @@ TEST_F(TextRoutines, ChineseInALatinFontStillShows)
     const std::u16string text = u"你好世界";
     Canvas withFallback(120, 50);
     Canvas withoutFallback(120, 50);
-    OwnedFormat noFallback = formatWithFlags(NoFontFallback);
+    OwnedFormat noFallback = formatWithFlags(StringFormatFlagsNoFontFallback);
     ASSERT_EQ(
         GdipDrawString(withFallback.graphics(), wide(text), -1, font.handle, &layout, nullptr, brush.brush()), Ok);
     ASSERT_EQ(GdipDrawString(
@@ -591,8 +586,8 @@ TEST_F(TextRoutines, NoClipLetsTextOutOfItsRectangle)
     const std::u16string text = u"unwrapped and long";
     Canvas clipped(200, 40);
     Canvas unclipped(200, 40);
-    OwnedFormat noWrap = formatWithFlags(NoWrap);
-    OwnedFormat noWrapNoClip = formatWithFlags(NoWrap | NoClip);
+    OwnedFormat noWrap = formatWithFlags(StringFormatFlagsNoWrap);
+    OwnedFormat noWrapNoClip = formatWithFlags(StringFormatFlagsNoWrap | StringFormatFlagsNoClip);
     ASSERT_EQ(
         GdipDrawString(clipped.graphics(), wide(text), -1, font.handle, &layout, noWrap.handle, brush.brush()), Ok);
     ASSERT_EQ(
@@ -643,15 +638,15 @@ TEST_F(TextRoutines, UnderlineAndStrikeoutDrawStrokesAcrossTheLine)
         bool strokes;
     };
     const Row rows[] = {
-        {"plain", 0, false},
-        {"underlined", 4, true},
-        {"struck out", 8, true},
-        {"bold underlined", 5, true},
+        {"plain", FontStyleRegular, false},
+        {"underlined", FontStyleUnderline, true},
+        {"struck out", FontStyleStrikeout, true},
+        {"bold underlined", FontStyleBold | FontStyleUnderline, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
         Canvas canvas(100, 40);
-        OwnedFont font{makeFont(u"DejaVu Sans", 20, 3, row.style)};
+        OwnedFont font{makeFont(u"DejaVu Sans", 20, UnitPoint, row.style)};
         ASSERT_EQ(
             GdipDrawString(canvas.graphics(), wide(u"l   l"), -1, font.handle, &layout, nullptr, brush.brush()), Ok);
         Ink ink = canvas.ink();
@@ -678,10 +673,10 @@ TEST_F(TextRoutines, AbsurdSizesAndPlacesAreAnsweredNotDrawn)
 {
     Canvas canvas(40, 20);
     OwnedBrush brush(0xFF000000);
-    OwnedFormat noClip = formatWithFlags(NoClip);
-    OwnedFont huge{makeFont(u"DejaVu Sans", 1e6f, 2)};
-    OwnedFont endless{makeFont(u"DejaVu Sans", 3e38f, 3)};
-    OwnedFont underlined{makeFont(u"DejaVu Sans", 12, 3, 4)};
+    OwnedFormat noClip = formatWithFlags(StringFormatFlagsNoClip);
+    OwnedFont huge{makeFont(u"DejaVu Sans", 1e6f, UnitPixel)};
+    OwnedFont endless{makeFont(u"DejaVu Sans", 3e38f, UnitPoint)};
+    OwnedFont underlined{makeFont(u"DejaVu Sans", 12, UnitPoint, FontStyleUnderline)};
     ASSERT_NE(huge.handle, nullptr);
     ASSERT_NE(endless.handle, nullptr);
     const GpRectF layout{0, 0, 40, 20};

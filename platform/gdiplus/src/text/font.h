@@ -1,10 +1,12 @@
 #pragma once
 
+#include "core/failure.h"
 #include "core/object.h"
 #include "core/units.h"
 #include "graphics/graphics.h"
 #include "text/family_record.h"
 #include "text/font_face.h"
+#include "text/font_family.h"
 
 #include <gdiplus/flat_types.h>
 
@@ -30,6 +32,23 @@ public:
 
     Font(const Font& other) : Font(other.family_, other.face_, other.emSize_, other.style_, other.unit_) { }
 
+    // A font of `family`'s face for `style` (FontStyle bits); the size and
+    // unit are taken as given. FontStyleNotFound when the family has no such
+    // face, leaving `made` alone.
+    static GpStatus create(const FontFamily& family, REAL emSize, INT style, GpUnit unit, std::unique_ptr<Font>& made)
+    {
+        std::shared_ptr<text::FontFace> face;
+        ENGINE_PROPAGATE(family.face(style, face));
+        made = std::make_unique<Font>(family.record(), std::move(face), emSize, style, unit);
+        return Ok;
+    }
+
+    GpStatus clone(std::unique_ptr<Font>& copy) const
+    {
+        copy = std::make_unique<Font>(*this);
+        return Ok;
+    }
+
     const std::shared_ptr<const text::FamilyRecord>& family() const { return family_; }
     const std::shared_ptr<text::FontFace>& face() const { return face_; }
     REAL emSize() const { return emSize_; } // in unit()
@@ -44,6 +63,13 @@ public:
         const float pixels = emSize_ * pixelsPerUnit(unit_, graphics.dpiY());
         const float perWorldUnit = graphics.pixelsPerPageUnitY();
         return perWorldUnit > 0 ? pixels / perWorldUnit : pixels;
+    }
+
+    // The line spacing in units of which one em is `emSize`.
+    float lineSpacingAt(float emSize) const
+    {
+        const text::DesignMetrics& design = face_->metrics();
+        return static_cast<float>(design.lineSpacing) * emSize / static_cast<float>(design.unitsPerEm);
     }
 
 private:

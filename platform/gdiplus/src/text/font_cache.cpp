@@ -1,5 +1,7 @@
 #include "text/font_cache.h"
 
+#include "core/failure.h"
+
 #include "text/shaper.h"
 #include "text/utf16.h"
 
@@ -54,10 +56,10 @@ GpStatus FontCache::faceForStyle(const FamilyRecord& family, int style, std::sha
 {
     const FaceDescriptor* descriptor = family.faceFor(style);
     if (!descriptor)
-        return FontStyleNotFound;
+        return fail(FontStyleNotFound);
     std::shared_ptr<FontFace> loaded = this->face(*descriptor);
     if (!loaded)
-        return GenericError;
+        return fail(GenericError);
     face = std::move(loaded);
     return Ok;
 }

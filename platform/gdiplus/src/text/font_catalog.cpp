@@ -151,22 +151,35 @@ std::shared_ptr<const FamilyRecord> FontCatalog::find(std::u16string_view name)
     if (found != families_.end())
         return found->second;
     if (folded == "sans serif")
-        return generic(GenericFamily::SansSerif);
+        return generic(GenericFontFamilySansSerif);
     if (folded == "serif")
-        return generic(GenericFamily::Serif);
+        return generic(GenericFontFamilySerif);
     if (folded == "monospace")
-        return generic(GenericFamily::Monospace);
+        return generic(GenericFontFamilyMonospace);
     return nullptr;
 }
 
-std::shared_ptr<const FamilyRecord> FontCatalog::generic(GenericFamily which)
+std::shared_ptr<const FamilyRecord> FontCatalog::generic(INT which)
 {
+    const char* alias = nullptr;
+    switch (which) {
+    case GenericFontFamilySerif:
+        alias = "serif";
+        break;
+    case GenericFontFamilySansSerif:
+        alias = "sans-serif";
+        break;
+    case GenericFontFamilyMonospace:
+        alias = "monospace";
+        break;
+    default:
+        return nullptr;
+    }
     // Resolved on demand: the first match costs fontconfig several
     // milliseconds, which a program naming real families never needs to pay.
-    static constexpr const char* aliases[] = {"sans-serif", "serif", "monospace"};
-    int slot = static_cast<int>(which);
+    const auto slot = static_cast<std::size_t>(which);
     if (!genericsResolved_[slot] && ready_) {
-        generics_[slot] = resolveGeneric(aliases[slot]);
+        generics_[slot] = resolveGeneric(alias);
         genericsResolved_[slot] = true;
     }
     return generics_[slot];

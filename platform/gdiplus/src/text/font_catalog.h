@@ -8,6 +8,9 @@
 #include "text/face_descriptor.h"
 #include "text/family_record.h"
 
+#include <gdiplus/flat_types.h>
+
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,8 +20,6 @@
 #include <fontconfig/fontconfig.h>
 
 namespace engine::text {
-
-enum class GenericFamily { SansSerif, Serif, Monospace };
 
 // A face that may draw characters the chosen face lacks, and the characters
 // it covers. The character set belongs to the catalog.
@@ -42,9 +43,10 @@ public:
     // "Serif", "Monospace"). Null when there is none.
     std::shared_ptr<const FamilyRecord> find(std::u16string_view name);
 
-    // fontconfig's default family for `which`, asked once on first use; null
-    // when no font is installed.
-    std::shared_ptr<const FamilyRecord> generic(GenericFamily which);
+    // fontconfig's default family for `which`, a GenericFontFamily member,
+    // asked once on first use; null when no font is installed or `which` is
+    // no member.
+    std::shared_ptr<const FamilyRecord> generic(INT which);
 
     // The faces that can stand in for `face`, best first, as fontconfig sorts
     // them for its family, weight and slant. Computed once per face.
@@ -61,8 +63,9 @@ private:
 
     bool ready_ = false;
     std::unordered_map<std::string, std::shared_ptr<const FamilyRecord>> families_; // by folded name
-    std::shared_ptr<const FamilyRecord> generics_[3];
-    bool genericsResolved_[3] = {false, false, false};
+    // By GenericFontFamily member.
+    std::array<std::shared_ptr<const FamilyRecord>, GenericFontFamilyMonospace + 1> generics_;
+    std::array<bool, GenericFontFamilyMonospace + 1> genericsResolved_{};
     std::unordered_map<std::string, FallbackList> fallbacks_; // by file, index
 };
 

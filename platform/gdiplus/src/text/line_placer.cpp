@@ -13,9 +13,9 @@ constexpr float Tolerance = 1e-3f;
 float alignmentFactor(StringAlignment alignment)
 {
     switch (alignment) {
-    case AlignCenter:
+    case StringAlignmentCenter:
         return 0.5f;
-    case AlignFar:
+    case StringAlignmentFar:
         return 1.0f;
     default:
         return 0.0f;
@@ -31,7 +31,7 @@ float lineMargin(const LayoutFormat& format, float emSize)
 
 bool wraps(const GpRectF& layout, const LayoutFormat& format)
 {
-    return layout.Width > 0 && !format.has(NoWrap);
+    return layout.Width > 0 && !format.has(StringFormatFlagsNoWrap);
 }
 
 float lineRoom(const GpRectF& layout, const LayoutFormat& format, float emSize)
@@ -54,7 +54,8 @@ Placement placeLines(std::span<const BrokenLine> lines, std::span<const Cluster>
         while (kept < lines.size()) {
             float top = static_cast<float>(kept) * metrics.lineSpacing;
             float bottom = top + metrics.lineSpacing;
-            bool fits = format.has(LineLimit) ? bottom <= layout.Height + Tolerance : top < layout.Height;
+            bool fits =
+                format.has(StringFormatFlagsLineLimit) ? bottom <= layout.Height + Tolerance : top < layout.Height;
             if (!fits)
                 break;
             ++kept;
@@ -78,7 +79,7 @@ Placement placeLines(std::span<const BrokenLine> lines, std::span<const Cluster>
     for (std::size_t index = 0; index < kept; ++index) {
         const BrokenLine& line = lines[index];
         float visible = line.visibleWidth * em;
-        float trailing = format.has(MeasureTrailingSpaces) ? line.trailingWidth * em : 0.0f;
+        float trailing = format.has(StringFormatFlagsMeasureTrailingSpaces) ? line.trailingWidth * em : 0.0f;
         // Measured trailing spaces still hang: they may fill the line's
         // room but never push its text out of the rectangle.
         if (wrapping)

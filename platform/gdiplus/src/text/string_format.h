@@ -5,6 +5,8 @@
 
 #include <gdiplus/flat_types.h>
 
+#include <memory>
+
 namespace engine {
 
 // A string format: the settings text drawing and measuring apply inside a
@@ -23,7 +25,7 @@ public:
     // may overhang, and no margins.
     static StringFormat genericTypographic()
     {
-        StringFormat format(text::LineLimit | text::NoClip | text::NoFitBlackBox, 0);
+        StringFormat format(StringFormatFlagsLineLimit | StringFormatFlagsNoClip | StringFormatFlagsNoFitBlackBox, 0);
         format.layout_.typographic = true;
         return format;
     }
@@ -34,7 +36,16 @@ public:
         language_ = other.language_;
     }
 
+    GpStatus clone(std::unique_ptr<StringFormat>& copy) const
+    {
+        copy = std::make_unique<StringFormat>(*this);
+        return Ok;
+    }
+
     const text::LayoutFormat& layout() const { return layout_; }
+    INT flags() const { return layout_.flags; }
+    StringAlignment alignment() const { return layout_.alignment; }
+    StringAlignment lineAlignment() const { return layout_.lineAlignment; }
     void setFlags(INT flags) { layout_.flags = flags; }
     void setAlignment(StringAlignment alignment) { layout_.alignment = alignment; }
     void setLineAlignment(StringAlignment alignment) { layout_.lineAlignment = alignment; }

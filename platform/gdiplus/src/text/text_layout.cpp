@@ -17,7 +17,7 @@ TextLayout layOutText(FontCache& cache, const std::shared_ptr<FontFace>& face, f
 {
     TextLayout result;
     result.metrics = lineMetricsOf(*face, emSize);
-    result.shaped = cache.shaped(text, face, !format.has(NoFontFallback));
+    result.shaped = cache.shaped(text, face, !format.has(StringFormatFlagsNoFontFallback));
     std::vector<BrokenLine> lines = breakLines(result.shaped->clusters, lineRoom(layout, format, emSize));
     result.placement = placeLines(lines, result.shaped->clusters, result.metrics, layout, format);
     return result;

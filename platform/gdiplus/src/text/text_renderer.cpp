@@ -1,5 +1,7 @@
 #include "text/text_renderer.h"
 
+#include "core/failure.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -90,7 +92,7 @@ std::vector<DeviceGlyph> placeGlyphs(const TextLayout& layout, const Graphics::A
 DeviceBox clipBoxOf(const GpRectF& layout, const LayoutFormat& format, const Graphics::Affine& mapping)
 {
     DeviceBox box{-Far, -Far, Far, Far};
-    if (format.has(NoClip))
+    if (format.has(StringFormatFlagsNoClip))
         return box;
     if (layout.Width > 0) {
         box.left = roundToPixel(mapping.m11 * layout.X + mapping.dx);
@@ -106,8 +108,8 @@ DeviceBox clipBoxOf(const GpRectF& layout, const LayoutFormat& format, const Gra
 RasterMode rasterModeFor(INT textRenderingHint)
 {
     switch (textRenderingHint) {
-    case 1: // single bit per pixel, grid fitted
-    case 2: // single bit per pixel
+    case TextRenderingHintSingleBitPerPixelGridFit:
+    case TextRenderingHintSingleBitPerPixel:
         return RasterMode::Monochrome;
     default: // system default, antialiased, ClearType (drawn grey)
         return RasterMode::Smooth;
@@ -119,11 +121,11 @@ GpStatus drawTextLayout(Graphics& graphics, const TextLayout& layout, const GpRe
 {
     Graphics::Affine mapping = graphics.worldToDevice();
     if (!isDrawableMapping(mapping))
-        return NotImplemented;
+        return fail(NotImplemented);
     float deviceEmX = layout.metrics.emSize * mapping.m11;
     float deviceEmY = layout.metrics.emSize * mapping.m22;
     if (!(deviceEmX <= MaximumDeviceEm && deviceEmY <= MaximumDeviceEm))
-        return ValueOverflow;
+        return fail(ValueOverflow);
     if ((color >> 24) == 0 || layout.placement.lines.empty())
         return Ok;
 
@@ -140,17 +142,17 @@ GpStatus drawTextLayout(Graphics& graphics, const TextLayout& layout, const GpRe
         graphics.blendCoverage(mask, device.penX + raster.left, device.baseline - raster.top, color, limit);
     }
 
-    if (fontStyle & (StyleUnderline | StyleStrikeout)) {
+    if (fontStyle & (FontStyleUnderline | FontStyleStrikeout)) {
         const DesignMetrics& design = shaped.faces[0]->metrics();
         float perUnit = deviceEmY / static_cast<float>(design.unitsPerEm);
         for (const PlacedLine& line : layout.placement.lines) {
             int baseline = roundToPixel(mapping.m22 * line.baseline + mapping.dy);
-            if (fontStyle & StyleUnderline) {
+            if (fontStyle & FontStyleUnderline) {
                 float thickness = static_cast<float>(design.underlineThickness) * perUnit;
                 float centre = -static_cast<float>(design.underlinePosition) * perUnit + thickness / 2;
                 drawStroke(graphics, line, layout.metrics.emSize, centre, thickness, mapping, baseline, color, limit);
             }
-            if (fontStyle & StyleStrikeout) {
+            if (fontStyle & FontStyleStrikeout) {
                 float thickness = static_cast<float>(design.strikeoutThickness) * perUnit;
                 float centre = -static_cast<float>(design.strikeoutPosition) * perUnit + thickness / 2;
                 drawStroke(graphics, line, layout.metrics.emSize, centre, thickness, mapping, baseline, color, limit);

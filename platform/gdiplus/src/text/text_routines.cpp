@@ -14,36 +14,69 @@
 
 #include <cmath>
 
+using engine::fail;
 using engine::Font;
 using engine::Graphics;
-using engine::guarded;
-using engine::lookup;
-using engine::StringFormat;
+using engine::refuse;
 using engine::text::FontCache;
 using engine::text::LayoutFormat;
 
 namespace {
+
+// What drawing and measuring both take: the text, its font, where and how
+// to lay it out, and the em in the context's world units.
+struct TextRequest {
+    std::u16string text;
+    const Font* font = nullptr;
+    GpRectF layout{};
+    LayoutFormat format; // a null format means the generic default
+    float emSize = 0;
+};
 
 bool isFiniteRect(const GpRectF& rect)
 {
     return std::isfinite(rect.X) && std::isfinite(rect.Y) && std::isfinite(rect.Width) && std::isfinite(rect.Height);
 }
 
-// A null format means the generic default.
-LayoutFormat formatOf(const GpStringFormat* handle, bool& valid)
+// Reads the arguments the two routines share; InvalidParameter for any the
+// routines refuse.
+GpStatus readRequest(const WCHAR* string, INT length, const GpFont* font, const GpRectF* layoutRect,
+    const GpStringFormat* stringFormat, TextRequest& request)
 {
-    valid = true;
-    if (!handle)
-        return LayoutFormat{};
-    auto* format = lookup<StringFormat>(handle);
-    valid = format != nullptr;
-    return format ? format->layout() : LayoutFormat{};
+    request.font = engine::lookup<Font>(font);
+    if (!request.font || !layoutRect || !isFiniteRect(*layoutRect) ||
+        !engine::text::readString(string, length, request.text))
+        return refuse();
+    request.layout = *layoutRect;
+    if (stringFormat) {
+        const auto* format = engine::lookup<engine::StringFormat>(stringFormat);
+        if (!format)
+            return refuse();
+        request.format = format->layout();
+    }
+    return Ok;
 }
 
 // Right-to-left and vertical layouts are not built.
 bool isSupported(const LayoutFormat& format)
 {
-    return !format.has(engine::text::DirectionRightToLeft) && !format.has(engine::text::DirectionVertical);
+    return !format.has(StringFormatFlagsDirectionRightToLeft) && !format.has(StringFormatFlagsDirectionVertical);
+}
+
+// The em in the context's world units; ValueOverflow when it is past the
+// float range, as a size in points may be once it is in pixels.
+GpStatus findEmSize(const Graphics& context, TextRequest& request)
+{
+    request.emSize = request.font->emSizeOn(context);
+    if (!std::isfinite(request.emSize))
+        return fail(ValueOverflow);
+    return Ok;
+}
+
+engine::text::TextLayout layOut(const TextRequest& request)
+{
+    return engine::text::layOutText(
+        FontCache::instance(), request.font->face(), request.emSize, request.text, request.layout, request.format);
 }
 
 } // namespace
@@ -51,58 +84,37 @@ bool isSupported(const LayoutFormat& format)
 GpStatus GdipDrawString(GpGraphics* graphics, const WCHAR* string, INT length, const GpFont* font,
     const GpRectF* layoutRect, const GpStringFormat* stringFormat, const GpBrush* brush)
 {
-    return guarded([&]() -> GpStatus {
-        auto* context = lookup<Graphics>(graphics);
-        auto* drawnFont = lookup<Font>(font);
-        auto* fill = lookup<engine::Brush>(brush);
-        bool formatValid = false;
-        LayoutFormat format = formatOf(stringFormat, formatValid);
-        std::u16string text;
-        if (!context || !drawnFont || !fill || !formatValid || !layoutRect || !isFiniteRect(*layoutRect) ||
-            !engine::text::readString(string, length, text))
-            return InvalidParameter;
-        auto* solid = dynamic_cast<engine::SolidBrush*>(fill);
-        if (!solid || !isSupported(format))
-            return NotImplemented;
-        if (text.empty())
-            return Ok;
-
-        float emSize = drawnFont->emSizeOn(*context);
-        if (!std::isfinite(emSize))
-            return ValueOverflow;
-        FontCache& cache = FontCache::instance();
-        auto layout = engine::text::layOutText(cache, drawnFont->face(), emSize, text, *layoutRect, format);
-        return engine::text::drawTextLayout(
-            *context, layout, *layoutRect, format, drawnFont->style(), solid->color(), cache.glyphs());
-    });
+    return engine::withObjects<Graphics, engine::Brush>(
+        graphics, brush, [&](Graphics& context, const engine::Brush& fill) -> GpStatus {
+            TextRequest request;
+            ENGINE_PROPAGATE(readRequest(string, length, font, layoutRect, stringFormat, request));
+            const auto* solid = dynamic_cast<const engine::SolidBrush*>(&fill);
+            if (!solid || !isSupported(request.format))
+                return fail(NotImplemented);
+            if (request.text.empty())
+                return Ok;
+            ENGINE_PROPAGATE(findEmSize(context, request));
+            return engine::text::drawTextLayout(context, layOut(request), request.layout, request.format,
+                request.font->style(), solid->color(), FontCache::instance().glyphs());
+        });
 }
 
 GpStatus GdipMeasureString(GpGraphics* graphics, const WCHAR* string, INT length, const GpFont* font,
     const GpRectF* layoutRect, const GpStringFormat* stringFormat, GpRectF* boundingBox, INT* codepointsFitted,
     INT* linesFilled)
 {
-    return guarded([&]() -> GpStatus {
-        auto* context = lookup<Graphics>(graphics);
-        auto* measuredFont = lookup<Font>(font);
-        bool formatValid = false;
-        LayoutFormat format = formatOf(stringFormat, formatValid);
-        std::u16string text;
-        if (!context || !measuredFont || !formatValid || !layoutRect || !isFiniteRect(*layoutRect) || !boundingBox ||
-            !engine::text::readString(string, length, text))
-            return InvalidParameter;
-        if (!isSupported(format))
-            return NotImplemented;
-
-        float emSize = measuredFont->emSizeOn(*context);
-        if (!std::isfinite(emSize))
-            return ValueOverflow;
+    return engine::withObject<Graphics>(graphics, [&](const Graphics& context) -> GpStatus {
+        TextRequest request;
+        ENGINE_PROPAGATE(readRequest(string, length, font, layoutRect, stringFormat, request));
+        if (!boundingBox)
+            return refuse();
+        if (!isSupported(request.format))
+            return fail(NotImplemented);
+        ENGINE_PROPAGATE(findEmSize(context, request));
         engine::text::Placement placement;
-        placement.bounds = GpRectF{layoutRect->X, layoutRect->Y, 0, 0};
-        if (!text.empty()) {
-            placement =
-                engine::text::layOutText(FontCache::instance(), measuredFont->face(), emSize, text, *layoutRect, format)
-                    .placement;
-        }
+        placement.bounds = GpRectF{request.layout.X, request.layout.Y, 0, 0};
+        if (!request.text.empty())
+            placement = layOut(request).placement;
         *boundingBox = placement.bounds;
         if (codepointsFitted)
             *codepointsFitted = placement.unitsFitted;
