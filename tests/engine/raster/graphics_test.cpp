@@ -256,9 +256,9 @@ TEST_F(Graphics, ReportsItsDefaultState)
     ASSERT_EQ(GdipBitmapSetResolution(bitmap.get(), 144.0f, 72.0f), Ok);
     Drawing drawing(bitmap.get());
     REAL dpiX = 0, dpiY = 0, scale = 0;
-    GpUnit unit = -1;
-    InterpolationMode interpolation = -1;
-    TextRenderingHint hint = -1;
+    GpUnit unit = UnitWorld;
+    InterpolationMode interpolation = InterpolationModeInvalid;
+    TextRenderingHint hint = TextRenderingHintClearTypeGridFit;
     EXPECT_EQ(GdipGetDpiX(drawing.graphics(), &dpiX), Ok);
     EXPECT_EQ(GdipGetDpiY(drawing.graphics(), &dpiY), Ok);
     EXPECT_EQ(GdipGetPageUnit(drawing.graphics(), &unit), Ok);
@@ -267,10 +267,10 @@ TEST_F(Graphics, ReportsItsDefaultState)
     EXPECT_EQ(GdipGetTextRenderingHint(drawing.graphics(), &hint), Ok);
     EXPECT_EQ(dpiX, 144.0f) << "the image's resolution";
     EXPECT_EQ(dpiY, 72.0f);
-    EXPECT_EQ(unit, 1) << "display units";
+    EXPECT_EQ(unit, UnitDisplay);
     EXPECT_EQ(scale, 1.0f);
-    EXPECT_EQ(interpolation, 3) << "bilinear";
-    EXPECT_EQ(hint, 0) << "system default";
+    EXPECT_EQ(interpolation, InterpolationModeBilinear);
+    EXPECT_EQ(hint, TextRenderingHintSystemDefault);
 }
 
 TEST_F(Graphics, ArgumentsAreChecked)
@@ -322,7 +322,7 @@ GpBitmap* bitmapOf(int width, int height, std::initializer_list<ARGB> pixels, Pi
     return bitmap;
 }
 
-GpStatus drawImage(GpGraphics* graphics, GpBitmap* image, GpRectF destination, GpRectF source, GpUnit unit = 2)
+GpStatus drawImage(GpGraphics* graphics, GpBitmap* image, GpRectF destination, GpRectF source, GpUnit unit = UnitPixel)
 {
     return GdipDrawImageRectRect(graphics, image, destination.X, destination.Y, destination.Width, destination.Height,
         source.X, source.Y, source.Width, source.Height, unit, nullptr, nullptr, nullptr);
@@ -410,24 +410,25 @@ TEST_F(DrawImage, ArgumentsAreChecked)
     Drawing drawing(target.get());
     const GpRectF whole{0, 0, 2, 2};
     const GpRectF one{0, 0, 1, 1};
-    EXPECT_EQ(drawImage(drawing.graphics(), source.get(), whole, one, 7), InvalidParameter) << "no such unit";
-    EXPECT_EQ(drawImage(drawing.graphics(), source.get(), whole, one, 3), NotImplemented) << "points not yet";
+    EXPECT_EQ(drawImage(drawing.graphics(), source.get(), whole, one, UnitMillimeter + 1), InvalidParameter)
+        << "no such unit";
+    EXPECT_EQ(drawImage(drawing.graphics(), source.get(), whole, one, UnitPoint), NotImplemented) << "points not yet";
     EXPECT_EQ(drawImage(drawing.graphics(), source.get(), whole, {0, 0, 0, 1}), InvalidParameter);
     EXPECT_EQ(drawImage(drawing.graphics(), source.get(), whole, {0, 0, 1, -1}), InvalidParameter);
     EXPECT_EQ(drawImage(drawing.graphics(), nullptr, whole, one), InvalidParameter);
     EXPECT_EQ(drawImage(nullptr, source.get(), whole, one), InvalidParameter);
     int attributes = 0;
     EXPECT_EQ(GdipDrawImageRectRect(
-                  drawing.graphics(), source.get(), 0, 0, 2, 2, 0, 0, 1, 1, 2, &attributes, nullptr, nullptr),
+                  drawing.graphics(), source.get(), 0, 0, 2, 2, 0, 0, 1, 1, UnitPixel, &attributes, nullptr, nullptr),
         InvalidParameter)
         << "no image attributes can exist";
     EXPECT_EQ(GdipDrawImageRectRect(
-                  drawing.graphics(), source.get(), 0, 0, 2, 2, 0, 0, 1, 1, 2, nullptr, abortAlways, nullptr),
+                  drawing.graphics(), source.get(), 0, 0, 2, 2, 0, 0, 1, 1, UnitPixel, nullptr, abortAlways, nullptr),
         Aborted);
     EXPECT_EQ(drawImage(drawing.graphics(), source.get(), {0, 0, 0, 2}, one), Ok) << "an empty destination";
     EXPECT_TRUE(pixelsAre(target.get(), [](int, int) { return 0u; })) << "nothing above drew";
-    EXPECT_EQ(
-        GdipDrawImageRectRectI(drawing.graphics(), source.get(), 0, 0, 2, 2, 0, 0, 1, 1, 2, nullptr, nullptr, nullptr),
+    EXPECT_EQ(GdipDrawImageRectRectI(
+                  drawing.graphics(), source.get(), 0, 0, 2, 2, 0, 0, 1, 1, UnitPixel, nullptr, nullptr, nullptr),
         Ok);
     EXPECT_TRUE(pixelsAre(target.get(), [](int, int) { return 0xFFFF0000u; }));
 }

@@ -56,6 +56,32 @@ AffineTransform AffineTransform::shearing(REAL shearX, REAL shearY)
     return AffineTransform{1, shearY, shearX, 1, 0, 0};
 }
 
+GpStatus AffineTransform::mappingRectangle(
+    const GpRectF& rectangle, std::span<const Point, 3> corners, AffineTransform& result)
+{
+    const double width = rectangle.Width;
+    const double height = rectangle.Height;
+    if (!std::isfinite(rectangle.X) || !std::isfinite(rectangle.Y) || !std::isfinite(width) || !std::isfinite(height) ||
+        width == 0 || height == 0)
+        return fail(InvalidParameter);
+    for (const Point& corner : corners) {
+        if (!std::isfinite(corner.x) || !std::isfinite(corner.y))
+            return fail(InvalidParameter);
+    }
+    const Point& origin = corners[0];
+    // The rectangle's x axis runs to the second corner, its y axis to the
+    // third; each is scaled by the side it replaces.
+    const double m11 = (corners[1].x - origin.x) / width;
+    const double m12 = (corners[1].y - origin.y) / width;
+    const double m21 = (corners[2].x - origin.x) / height;
+    const double m22 = (corners[2].y - origin.y) / height;
+    const double x = rectangle.X;
+    const double y = rectangle.Y;
+    result = AffineTransform{single(m11), single(m12), single(m21), single(m22), single(origin.x - m11 * x - m21 * y),
+        single(origin.y - m12 * x - m22 * y)};
+    return Ok;
+}
+
 AffineTransform AffineTransform::then(const AffineTransform& next) const
 {
     // Products in double, rounded once to the interface's single precision.

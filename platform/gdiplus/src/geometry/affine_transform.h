@@ -9,6 +9,8 @@
 
 #include <gdiplus/flat_types.h>
 
+#include <span>
+
 namespace engine {
 
 // A point in double precision, for the geometry that follows a transform.
@@ -28,6 +30,13 @@ struct AffineTransform {
     static AffineTransform rotation(REAL degrees);
     // x' = x + shearX y, y' = shearY x + y.
     static AffineTransform shearing(REAL shearX, REAL shearY);
+    // The transform taking the rectangle's top-left, top-right and
+    // bottom-left corners to `corners` in that order, so the rectangle
+    // becomes the parallelogram they span. InvalidParameter, leaving
+    // `result` alone, for a rectangle without width or height or for a
+    // number that is not finite.
+    static GpStatus mappingRectangle(
+        const GpRectF& rectangle, std::span<const Point, 3> corners, AffineTransform& result);
 
     // This transform followed by `next` (the row-vector product this * next).
     AffineTransform then(const AffineTransform& next) const;

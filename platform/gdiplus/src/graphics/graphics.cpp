@@ -165,9 +165,7 @@ GpStatus Graphics::drawImage(Image& image, const GpRectF& destination, const GpR
         return Ok;
 
     ResampledPixels resampled;
-    const GpStatus status = resample(bitmap->surface(), mapping, box, interpolationMode_, resampled);
-    if (status != Ok)
-        return status;
+    ENGINE_PROPAGATE(resample(bitmap->surface(), mapping, box, interpolationMode_, resampled));
     blendPremultipliedPixels(target_->canvas(box), resampled.pixels(), resampled.stride(), box);
     return Ok;
 }

@@ -115,7 +115,7 @@ private:
     AffineTransform world_;
     GpUnit pageUnit_ = UnitDisplay; // one pixel on a bitmap
     REAL pageScale_ = 1.0f;
-    INT textRenderingHint_ = 0; // SystemDefault
+    INT textRenderingHint_ = TextRenderingHintSystemDefault;
     InterpolationMode interpolationMode_ = InterpolationModeBilinear;
     // A new context reports None; Default draws the same (no antialiasing).
     SmoothingMode smoothingMode_ = SmoothingModeNone;

@@ -1,5 +1,6 @@
 #include "graphics/image_resampler.h"
 
+#include "core/failure.h"
 #include "image/color_math.h"
 #include "image/pixel_surface.h"
 
@@ -33,10 +34,10 @@ GpStatus resample(PixelSurface& source, const ResampleMapping& mapping, const De
     const int width = box.right - box.left;
     const int height = box.bottom - box.top;
     if (width > FixedPointLimit || height > FixedPointLimit)
-        return NotImplemented;
+        return fail(NotImplemented);
     PixelBlock output = PixelBlock::allocateZeroed(static_cast<std::size_t>(width) * height * 4);
     if (!output)
-        return OutOfMemory;
+        return fail(OutOfMemory);
 
     // The part of the source the filter can reach: the source rectangle and
     // one pixel around it for the bilinear neighbours, inside the image.
@@ -48,12 +49,12 @@ GpStatus resample(PixelSurface& source, const ResampleMapping& mapping, const De
     const int copyWidth = copyRight - copyLeft;
     const int copyHeight = copyBottom - copyTop;
     if (copyWidth > FixedPointLimit || copyHeight > FixedPointLimit)
-        return NotImplemented;
+        return fail(NotImplemented);
 
     if (copyWidth > 0 && copyHeight > 0) {
         PixelBlock copy = PixelBlock::allocate(static_cast<std::size_t>(copyWidth) * copyHeight * 4);
         if (!copy)
-            return OutOfMemory;
+            return fail(OutOfMemory);
         const PixelFormatDescriptor& format = source.format();
         for (int y = 0; y < copyHeight; ++y) {
             auto* row = reinterpret_cast<ARGB*>(copy.data()) + static_cast<std::size_t>(y) * copyWidth;
@@ -68,7 +69,7 @@ GpStatus resample(PixelSurface& source, const ResampleMapping& mapping, const De
         PixmanImage to(pixman_image_create_bits(
             PIXMAN_a8r8g8b8, width, height, reinterpret_cast<std::uint32_t*>(output.data()), width * 4));
         if (!from || !to)
-            return OutOfMemory;
+            return fail(OutOfMemory);
 
         // The filter samples the copy at M * (i + 0.5) for output pixel i,
         // which is device pixel box.left + i; that pixel's middle,
@@ -80,7 +81,7 @@ GpStatus resample(PixelSurface& source, const ResampleMapping& mapping, const De
         const double offsetY = rect.Y - copyTop + (box.top - mapping.destinationTop) * scaleY;
         if (std::fabs(offsetX) + std::fabs(scaleX) * width > FixedPointLimit ||
             std::fabs(offsetY) + std::fabs(scaleY) * height > FixedPointLimit)
-            return NotImplemented;
+            return fail(NotImplemented);
         pixman_transform_t transform;
         pixman_transform_init_identity(&transform);
         transform.matrix[0][0] = pixman_double_to_fixed(scaleX);
@@ -88,8 +89,9 @@ GpStatus resample(PixelSurface& source, const ResampleMapping& mapping, const De
         transform.matrix[1][1] = pixman_double_to_fixed(scaleY);
         transform.matrix[1][2] = pixman_double_to_fixed(offsetY);
         pixman_image_set_transform(from.get(), &transform);
-        pixman_image_set_filter(
-            from.get(), interpolation == 5 ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr, 0);
+        pixman_image_set_filter(from.get(),
+            interpolation == InterpolationModeNearestNeighbor ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr,
+            0);
         pixman_image_set_repeat(from.get(), PIXMAN_REPEAT_PAD);
         pixman_image_composite32(PIXMAN_OP_SRC, from.get(), nullptr, to.get(), 0, 0, 0, 0, 0, 0, width, height);
     }

@@ -39,7 +39,7 @@ private:
 };
 
 // Samples `source` for every device pixel of `box` under `mapping`, with
-// nearest-neighbour sampling for InterpolationModeNearestNeighbor (5) and
+// nearest-neighbour sampling for InterpolationModeNearestNeighbor and
 // bilinear filtering otherwise. Pixels beyond the source's edges repeat the
 // edge, so a scaled image keeps solid borders. OutOfMemory when the
 // temporaries cannot be allocated; NotImplemented for sources or boxes too

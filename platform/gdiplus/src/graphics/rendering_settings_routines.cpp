@@ -26,3 +26,13 @@ GpStatus GdipGetPixelOffsetMode(GpGraphics* graphics, PixelOffsetMode* pixelOffs
 {
     return engine::getProperty<Graphics>(graphics, pixelOffsetMode, &Graphics::pixelOffsetMode);
 }
+
+GpStatus GdipGetInterpolationMode(GpGraphics* graphics, InterpolationMode* interpolationMode)
+{
+    return engine::getProperty<Graphics>(graphics, interpolationMode, &Graphics::interpolationMode);
+}
+
+GpStatus GdipGetTextRenderingHint(GpGraphics* graphics, TextRenderingHint* mode)
+{
+    return engine::getProperty<Graphics>(graphics, mode, &Graphics::textRenderingHint);
+}

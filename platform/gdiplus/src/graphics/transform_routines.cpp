@@ -1,12 +1,13 @@
-// The flat routines of a context's world transform.
+// The flat routines of a context's transforms: the world transform, the page
+// unit and scale, and the resolution.
 
 #include "core/boundary.h"
+#include "geometry/finite.h"
 #include "geometry/matrix.h"
 #include "graphics/graphics.h"
 
 #include <gdiplus/flat_api.h>
 
-#include <cmath>
 #include <initializer_list>
 
 using engine::AffineTransform;
@@ -15,24 +16,13 @@ using engine::Matrix;
 
 namespace {
 
-// A transform from non-finite numbers would turn every later coordinate
-// into infinity or NaN, so such arguments are refused as not valid.
-bool allFinite(std::initializer_list<REAL> values)
-{
-    for (REAL value : values) {
-        if (!std::isfinite(value))
-            return false;
-    }
-    return true;
-}
-
 // Combines `step`, made from `arguments`, with the world transform of
 // `graphics` in `order`.
 GpStatus multiplyBy(
     GpGraphics* graphics, std::initializer_list<REAL> arguments, const AffineTransform& step, GpMatrixOrder order)
 {
     return engine::withObject<Graphics>(graphics, [&](Graphics& context) {
-        if (!allFinite(arguments))
+        if (!engine::allFinite(arguments))
             return engine::refuse();
         return context.multiplyWorldTransform(step, order);
     });
@@ -76,4 +66,24 @@ GpStatus GdipScaleWorldTransform(GpGraphics* graphics, REAL sx, REAL sy, GpMatri
 GpStatus GdipRotateWorldTransform(GpGraphics* graphics, REAL angle, GpMatrixOrder order)
 {
     return multiplyBy(graphics, {angle}, AffineTransform::rotation(angle), order);
+}
+
+GpStatus GdipGetPageUnit(GpGraphics* graphics, GpUnit* unit)
+{
+    return engine::getProperty<Graphics>(graphics, unit, &Graphics::pageUnit);
+}
+
+GpStatus GdipGetPageScale(GpGraphics* graphics, REAL* scale)
+{
+    return engine::getProperty<Graphics>(graphics, scale, &Graphics::pageScale);
+}
+
+GpStatus GdipGetDpiX(GpGraphics* graphics, REAL* dpi)
+{
+    return engine::getProperty<Graphics>(graphics, dpi, &Graphics::dpiX);
+}
+
+GpStatus GdipGetDpiY(GpGraphics* graphics, REAL* dpi)
+{
+    return engine::getProperty<Graphics>(graphics, dpi, &Graphics::dpiY);
 }

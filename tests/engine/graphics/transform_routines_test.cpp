@@ -1,5 +1,5 @@
-// The flat routines of matrices, of a context's world transform and of its
-// smoothing and pixel offset modes.
+// The flat routines of a context's world transform and the matrices that
+// carry it, and of its smoothing and pixel offset modes.
 
 #include "engine_fixture.h"
 
