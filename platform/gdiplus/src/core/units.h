@@ -1,23 +1,14 @@
 #pragma once
 
+#include "enumerations.h"
+
 #include <gdiplus/flat_types.h>
 
 namespace engine {
 
-// The interface's Unit values.
-enum Unit : GpUnit {
-    UnitWorld = 0,
-    UnitDisplay = 1,
-    UnitPixel = 2,
-    UnitPoint = 3,
-    UnitInch = 4,
-    UnitDocument = 5,
-    UnitMillimeter = 6,
-};
-
 inline bool isUnit(GpUnit unit)
 {
-    return unit >= UnitWorld && unit <= UnitMillimeter;
+    return isMember<enumeration::Unit>(unit);
 }
 
 // Units a font's em size may be given in: pixel, point, inch, document and
