@@ -67,8 +67,9 @@ GpStatus CairoTarget::finish()
     cairo_surface_flush(surface_.get());
     context_.reset();
     surface_.reset();
-    if (status != Ok || drawsInPlace())
-        return status;
+    ENGINE_PROPAGATE(status);
+    if (drawsInPlace())
+        return Ok;
     const int width = box_.right - box_.left;
     const int height = box_.bottom - box_.top;
     for (int row = 0; row < height; ++row) {
