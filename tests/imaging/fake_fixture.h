@@ -69,8 +69,9 @@ protected:
             EXPECT_EQ(row.run(), row.answer);
             EXPECT_EQ(LastStatus, row.status);
             EXPECT_EQ(fake.RoutinesCalled(), std::vector<std::string>{row.routine});
-            if (!fake.Calls().empty())
+            if (!fake.Calls().empty()) {
                 EXPECT_EQ(ArgumentMismatches(fake.Calls().front(), row.arguments), "");
+            }
             fake.SetStatus(row.routine, Ok);
         }
     }

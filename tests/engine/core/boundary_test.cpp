@@ -14,7 +14,7 @@ namespace {
 // expected.
 class Dial : public Object {
 public:
-    Dial() : Object(Kind::Matrix) { }
+    Dial() { }
     int position() const { return position_; }
     void setPosition(int position) { position_ = position; }
     GpStatus setLimitedPosition(int position)
@@ -37,7 +37,7 @@ private:
 
 class Lamp : public Object {
 public:
-    Lamp() : Object(Kind::Pen) { }
+    Lamp() { }
 };
 
 struct GpDial;

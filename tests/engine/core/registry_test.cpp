@@ -7,14 +7,14 @@ namespace {
 
 class Shape : public Object {
 public:
-    Shape() : Object(Kind::Path) { }
+    Shape() { }
 };
 
 class Circle : public Shape { };
 
 class Pencil : public Object {
 public:
-    explicit Pencil(bool* destroyed) : Object(Kind::Pen), destroyed_(destroyed) { }
+    explicit Pencil(bool* destroyed) : destroyed_(destroyed) { }
     ~Pencil() override { *destroyed_ = true; }
 
 private:

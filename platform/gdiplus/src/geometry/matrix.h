@@ -13,8 +13,8 @@ namespace engine {
 // made. Contexts copy a matrix's transform; no one keeps a matrix.
 class Matrix final : public Object {
 public:
-    Matrix() : Object(Kind::Matrix) { }
-    explicit Matrix(const AffineTransform& transform) : Object(Kind::Matrix), transform_(transform) { }
+    Matrix() { }
+    explicit Matrix(const AffineTransform& transform) : transform_(transform) { }
 
     const AffineTransform& transform() const { return transform_; }
     void setTransform(const AffineTransform& transform) { transform_ = transform; }

@@ -11,7 +11,7 @@ namespace engine {
 // A brush. The raster area owns this file and adds the other brush kinds.
 class Brush : public Object {
 public:
-    Brush() : Object(Kind::Brush) { }
+    Brush() { }
 
     // The kind of brush, a BrushType value.
     virtual GpBrushType type() const = 0;

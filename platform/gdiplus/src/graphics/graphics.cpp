@@ -15,8 +15,7 @@
 namespace engine {
 
 Graphics::Graphics(std::shared_ptr<PixelSurface> target, float dpiX, float dpiY)
-    : Object(Kind::Graphics),
-      target_(std::move(target)),
+    : target_(std::move(target)),
       dpiX_(dpiX),
       dpiY_(dpiY)
 {

@@ -12,7 +12,7 @@ namespace engine {
 // Sizes are in pixels, resolutions in dots per inch.
 class Image : public Object {
 public:
-    Image() : Object(Kind::Image) { }
+    Image() { }
 
     virtual GpImageType type() const = 0;
     virtual int width() const = 0;

@@ -32,10 +32,10 @@ struct PixelFormatDescriptor {
     // Bytes the pixels of a row of `width` take, without the row's padding
     // (a width below 2^32 cannot overflow).
     std::uint64_t pixelBytes(std::uint64_t width) const { return (width * bitsPerPixel() + 7) / 8; }
-    bool indexed() const { return code & 0x00010000; }
-    bool hasAlpha() const { return code & 0x00040000; }
-    bool premultiplied() const { return code & 0x00080000; }
-    bool extended() const { return code & 0x00100000; }
+    bool indexed() const { return code & PixelFormatIndexed; }
+    bool hasAlpha() const { return code & PixelFormatAlpha; }
+    bool premultiplied() const { return code & PixelFormatPAlpha; }
+    bool extended() const { return code & PixelFormatExtended; }
 
     // Whether the engine keeps bitmaps in this format: every format whose
     // channels the descriptor states (all but the indexed ones and CMYK).

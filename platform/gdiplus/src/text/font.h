@@ -21,8 +21,7 @@ class Font : public Object {
 public:
     Font(std::shared_ptr<const text::FamilyRecord> family, std::shared_ptr<text::FontFace> face, REAL emSize, INT style,
         GpUnit unit)
-        : Object(Kind::Font),
-          family_(std::move(family)),
+        : family_(std::move(family)),
           face_(std::move(face)),
           emSize_(emSize),
           style_(style),

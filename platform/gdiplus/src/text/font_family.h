@@ -16,8 +16,7 @@ namespace engine {
 class FontFamily : public Object {
 public:
     explicit FontFamily(std::shared_ptr<const text::FamilyRecord> record)
-        : Object(Kind::FontFamily),
-          record_(std::move(record))
+        : record_(std::move(record))
     {
     }
 

@@ -13,7 +13,7 @@ namespace engine {
 // layout rectangle.
 class StringFormat : public Object {
 public:
-    StringFormat(INT flags, LANGID language) : Object(Kind::StringFormat), language_(language)
+    StringFormat(INT flags, LANGID language) : language_(language)
     {
         layout_.flags = flags;
     }
@@ -30,7 +30,7 @@ public:
         return format;
     }
 
-    StringFormat(const StringFormat& other) : Object(Kind::StringFormat)
+    StringFormat(const StringFormat& other) : Object()
     {
         layout_ = other.layout_;
         language_ = other.language_;
