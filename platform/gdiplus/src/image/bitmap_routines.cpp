@@ -1,4 +1,4 @@
-// The flat routines of bitmaps: making them and their pixels and resolution.
+// The flat routines that make bitmaps, and their resolution.
 // Shells over Bitmap and codecs/image_files.h.
 
 #include "codecs/image_files.h"
@@ -10,7 +10,6 @@
 using engine::Bitmap;
 using engine::createChecked;
 using engine::loadImage;
-using engine::refuse;
 using engine::withObject;
 
 // Every decoder gives a bitmap, so the routines making a bitmap from a file
@@ -41,16 +40,6 @@ GpStatus GdipCreateBitmapFromScan0(
 {
     return createChecked<Bitmap>(bitmap,
         [&](std::unique_ptr<Bitmap>& made) { return Bitmap::create(width, height, stride, format, scan0, made); });
-}
-
-GpStatus GdipBitmapGetPixel(GpBitmap* bitmap, INT x, INT y, ARGB* color)
-{
-    return withObject<Bitmap>(bitmap, [&](Bitmap& found) { return color ? found.getPixel(x, y, *color) : refuse(); });
-}
-
-GpStatus GdipBitmapSetPixel(GpBitmap* bitmap, INT x, INT y, ARGB color)
-{
-    return withObject<Bitmap>(bitmap, [&](Bitmap& found) { return found.setPixel(x, y, color); });
 }
 
 GpStatus GdipBitmapSetResolution(GpBitmap* bitmap, REAL xdpi, REAL ydpi)
