@@ -131,3 +131,375 @@ TEST(ScreenDeviceContext, ThereAreNoWindows)
 }
 
 } // namespace
+
+namespace {
+
+// A BITMAPINFO with room for the largest colour table, its masks after a
+// 40-byte header.
+struct DibInfo {
+    BITMAPINFOHEADER header{};
+    std::uint32_t tail[256]{};
+
+    const BITMAPINFO* info() const { return reinterpret_cast<const BITMAPINFO*>(this); }
+};
+
+DibInfo dibInfo(LONG width, LONG height, WORD bitCount, DWORD compression = BI_RGB)
+{
+    DibInfo info;
+    info.header.biSize = sizeof(BITMAPINFOHEADER);
+    info.header.biWidth = width;
+    info.header.biHeight = height;
+    info.header.biPlanes = 1;
+    info.header.biBitCount = bitCount;
+    info.header.biCompression = compression;
+    return info;
+}
+
+// Deletes a bitmap or palette at the end of a test, and says whether that worked.
+struct DeletedAtEnd {
+    HGDIOBJ object;
+    ~DeletedAtEnd() { EXPECT_EQ(DeleteObject(object), TRUE); }
+};
+
+} // namespace
+
+TEST(DibSection, EachBitCountAndOrientationAnswersItsRecord)
+{
+    struct Case {
+        WORD bitCount;
+        LONG height;
+        LONG stride; // for a width of 3
+        DWORD masks[3];
+    };
+    const Case cases[] = {
+        {1, 2, 4, {}},
+        {4, -2, 4, {}},
+        {8, 2, 4, {}},
+        {16, -2, 8, {0x7C00, 0x03E0, 0x001F}},
+        {24, 2, 12, {0xFF0000, 0x00FF00, 0x0000FF}},
+        {32, -2, 12, {0xFF0000, 0x00FF00, 0x0000FF}},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.bitCount);
+        const DibInfo info = dibInfo(3, row.height, row.bitCount);
+        void* bits = nullptr;
+        const HBITMAP bitmap = CreateDIBSection(nullptr, info.info(), DIB_RGB_COLORS, &bits, nullptr, 0);
+        ASSERT_NE(bitmap, nullptr);
+        DeletedAtEnd deleted{bitmap};
+        ASSERT_NE(bits, nullptr);
+        EXPECT_EQ(static_cast<std::uint8_t*>(bits)[row.stride * 2 - 1], 0) << "pixels start as zeros";
+
+        DIBSECTION section;
+        std::memset(&section, 0xCC, sizeof section);
+        ASSERT_EQ(GetObjectW(bitmap, sizeof section, &section), static_cast<int>(sizeof(DIBSECTION)));
+        EXPECT_EQ(section.dsBm.bmType, 0);
+        EXPECT_EQ(section.dsBm.bmWidth, 3);
+        EXPECT_EQ(section.dsBm.bmHeight, 2) << "always positive";
+        EXPECT_EQ(section.dsBm.bmWidthBytes, row.stride);
+        EXPECT_EQ(section.dsBm.bmPlanes, 1);
+        EXPECT_EQ(section.dsBm.bmBitsPixel, row.bitCount);
+        EXPECT_EQ(section.dsBm.bmBits, bits);
+        EXPECT_EQ(section.dsBmih.biSize, sizeof(BITMAPINFOHEADER));
+        EXPECT_EQ(section.dsBmih.biHeight, row.height) << "the header keeps its orientation";
+        EXPECT_EQ(section.dsBmih.biSizeImage, static_cast<DWORD>(row.stride * 2));
+        for (int channel = 0; channel < 3; ++channel) {
+            EXPECT_EQ(section.dsBitfields[channel], row.masks[channel]) << channel;
+        }
+        EXPECT_EQ(section.dshSection, nullptr);
+        EXPECT_EQ(section.dsOffset, 0u);
+
+        BITMAP plain;
+        EXPECT_EQ(GetObjectA(bitmap, sizeof plain, &plain), static_cast<int>(sizeof(BITMAP)))
+            << "a buffer too small for a DIBSECTION gets a BITMAP";
+        EXPECT_EQ(plain.bmBits, bits);
+    }
+}
+
+TEST(DibSection, BitfieldMasksAreKept)
+{
+    DibInfo info = dibInfo(2, 2, 16, BI_BITFIELDS);
+    info.tail[0] = 0xF800;
+    info.tail[1] = 0x07E0;
+    info.tail[2] = 0x001F;
+    const HBITMAP bitmap = CreateDIBSection(nullptr, info.info(), DIB_RGB_COLORS, nullptr, nullptr, 0);
+    ASSERT_NE(bitmap, nullptr);
+    DeletedAtEnd deleted{bitmap};
+    DIBSECTION section{};
+    ASSERT_EQ(GetObjectW(bitmap, sizeof section, &section), static_cast<int>(sizeof section));
+    EXPECT_EQ(section.dsBmih.biCompression, static_cast<DWORD>(BI_BITFIELDS));
+    EXPECT_EQ(section.dsBitfields[0], 0xF800u);
+    EXPECT_EQ(section.dsBitfields[1], 0x07E0u);
+    EXPECT_EQ(section.dsBitfields[2], 0x001Fu);
+}
+
+TEST(DibSection, HeadersThatLieOrAskTooMuchAreRefused)
+{
+    struct Case {
+        const char* why;
+        void (*change)(DibInfo&);
+        UINT usage;
+    };
+    const Case cases[] = {
+        {"zero width", [](DibInfo& i) { i.header.biWidth = 0; }, DIB_RGB_COLORS},
+        {"negative width", [](DibInfo& i) { i.header.biWidth = -3; }, DIB_RGB_COLORS},
+        {"zero height", [](DibInfo& i) { i.header.biHeight = 0; }, DIB_RGB_COLORS},
+        {"two planes", [](DibInfo& i) { i.header.biPlanes = 2; }, DIB_RGB_COLORS},
+        {"seven bits", [](DibInfo& i) { i.header.biBitCount = 7; }, DIB_RGB_COLORS},
+        {"core header size", [](DibInfo& i) { i.header.biSize = 12; }, DIB_RGB_COLORS},
+        {"run-length pixels", [](DibInfo& i) { i.header.biCompression = BI_RLE8; }, DIB_RGB_COLORS},
+        {"more colours than indices", [](DibInfo& i) { i.header.biClrUsed = 257; }, DIB_RGB_COLORS},
+        {"masks on 8 bits", [](DibInfo& i) { i.header.biCompression = BI_BITFIELDS; }, DIB_RGB_COLORS},
+        {"pixels over 2^31 - 1 bytes",
+            [](DibInfo& i) {
+                i.header.biWidth = 0x10000;
+                i.header.biHeight = 0x10000;
+            },
+            DIB_RGB_COLORS},
+        {"palette indices", [](DibInfo&) {}, DIB_PAL_COLORS},
+    };
+    for (const Case& row : cases) {
+        DibInfo info = dibInfo(3, 2, 8);
+        row.change(info);
+        void* bits = &info;
+        EXPECT_EQ(CreateDIBSection(nullptr, info.info(), row.usage, &bits, nullptr, 0), nullptr) << row.why;
+        EXPECT_EQ(bits, nullptr) << row.why;
+    }
+    struct MaskCase {
+        const char* why;
+        DWORD masks[3];
+    };
+    const MaskCase masks[] = {
+        {"an empty mask", {0xF800, 0, 0x001F}},
+        {"a mask with a gap", {0xF000 | 0x0400, 0x03E0, 0x001F}},
+        {"overlapping masks", {0xF800, 0x0FE0, 0x001F}},
+        {"a mask past 16 bits", {0x1F0000, 0x07E0, 0x001F}},
+    };
+    for (const MaskCase& row : masks) {
+        DibInfo info = dibInfo(3, 2, 16, BI_BITFIELDS);
+        std::memcpy(info.tail, row.masks, sizeof row.masks);
+        EXPECT_EQ(CreateDIBSection(nullptr, info.info(), DIB_RGB_COLORS, nullptr, nullptr, 0), nullptr) << row.why;
+    }
+    EXPECT_EQ(CreateDIBSection(nullptr, nullptr, DIB_RGB_COLORS, nullptr, nullptr, 0), nullptr);
+}
+
+TEST(DibSection, GetObjectSizesAndDeletion)
+{
+    const DibInfo info = dibInfo(3, 2, 24);
+    const HBITMAP bitmap = CreateDIBSection(nullptr, info.info(), DIB_RGB_COLORS, nullptr, nullptr, 0);
+    ASSERT_NE(bitmap, nullptr);
+    std::uint8_t buffer[sizeof(DIBSECTION)] = {};
+    EXPECT_EQ(GetObjectW(bitmap, 0, nullptr), static_cast<int>(sizeof(DIBSECTION)));
+    EXPECT_EQ(GetObjectW(bitmap, 0, buffer), static_cast<int>(sizeof(DIBSECTION)));
+    EXPECT_EQ(GetObjectW(bitmap, sizeof(BITMAP) - 1, buffer), 0);
+    EXPECT_EQ(GetObjectW(bitmap, -1, buffer), 0);
+    EXPECT_EQ(DeleteObject(bitmap), TRUE);
+    EXPECT_EQ(DeleteObject(bitmap), FALSE) << "a stale handle";
+    EXPECT_EQ(GetObjectW(bitmap, sizeof buffer, buffer), 0) << "a stale handle";
+    EXPECT_EQ(GetObjectW(bitmap, 0, nullptr), 0) << "a stale handle";
+    for (const std::uintptr_t madeUp : {std::uintptr_t{0}, std::uintptr_t{0x14}, std::uintptr_t{0xDEADBEE4}}) {
+        EXPECT_EQ(DeleteObject(reinterpret_cast<HGDIOBJ>(madeUp)), FALSE) << madeUp;
+        EXPECT_EQ(GetObjectW(reinterpret_cast<HGDIOBJ>(madeUp), sizeof buffer, buffer), 0) << madeUp;
+    }
+}
+
+TEST(DeviceDependentBitmap, RowsArePaddedToTwoBytesAndCopied)
+{
+    // Three 8-bit pixels a row take 3 bytes, padded to 4.
+    const std::uint8_t pixels[8] = {0x11, 0x22, 0x33, 0x00, 0x44, 0x55, 0x66, 0x00};
+    const HBITMAP bitmap = CreateBitmap(3, 2, 1, 8, pixels);
+    ASSERT_NE(bitmap, nullptr);
+    DeletedAtEnd deleted{bitmap};
+    DIBSECTION record{};
+    ASSERT_EQ(GetObjectW(bitmap, sizeof record, &record), static_cast<int>(sizeof(BITMAP)))
+        << "a device-dependent bitmap answers a BITMAP even given room for more";
+    EXPECT_EQ(record.dsBm.bmWidth, 3);
+    EXPECT_EQ(record.dsBm.bmHeight, 2);
+    EXPECT_EQ(record.dsBm.bmWidthBytes, 4);
+    EXPECT_EQ(record.dsBm.bmBitsPixel, 8);
+    EXPECT_EQ(record.dsBm.bmBits, nullptr);
+    EXPECT_EQ(GetObjectW(bitmap, 0, nullptr), static_cast<int>(sizeof(BITMAP)));
+
+    std::uint8_t copy[10];
+    std::memset(copy, 0xCC, sizeof copy);
+    EXPECT_EQ(GetBitmapBits(bitmap, 0, nullptr), 8);
+    ASSERT_EQ(GetBitmapBits(bitmap, sizeof copy, copy), 8);
+    EXPECT_EQ(std::memcmp(copy, pixels, sizeof pixels), 0);
+    EXPECT_EQ(copy[8], 0xCC) << "nothing past the pixels is written";
+    EXPECT_EQ(GetBitmapBits(bitmap, 3, copy), 3);
+}
+
+TEST(DeviceDependentBitmap, EmptySizeIsOneMonochromePixelAndBadArgumentsFail)
+{
+    const HBITMAP empty = CreateBitmap(0, 5, 1, 32, nullptr);
+    ASSERT_NE(empty, nullptr);
+    DeletedAtEnd deleted{empty};
+    BITMAP record{};
+    ASSERT_EQ(GetObjectA(empty, sizeof record, &record), static_cast<int>(sizeof record));
+    EXPECT_EQ(record.bmWidth, 1);
+    EXPECT_EQ(record.bmHeight, 1);
+    EXPECT_EQ(record.bmBitsPixel, 1);
+    EXPECT_EQ(record.bmWidthBytes, 2);
+
+    EXPECT_EQ(CreateBitmap(-1, 2, 1, 8, nullptr), nullptr);
+    EXPECT_EQ(CreateBitmap(2, 2, 2, 8, nullptr), nullptr);
+    EXPECT_EQ(CreateBitmap(2, 2, 1, 7, nullptr), nullptr);
+    EXPECT_EQ(CreateBitmap(0x10000, 0x10000, 1, 32, nullptr), nullptr);
+}
+
+TEST(DibBits, IndexedSectionGivesItsColourTableAndRowsInTheOrderAsked)
+{
+    DibInfo info = dibInfo(3, 2, 8);
+    info.header.biClrUsed = 2;
+    info.tail[0] = 0x00112233;
+    info.tail[1] = 0x00445566;
+    void* bits = nullptr;
+    const HBITMAP bitmap = CreateDIBSection(nullptr, info.info(), DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(bitmap, nullptr);
+    DeletedAtEnd deleted{bitmap};
+    // Bottom-up: the first row in memory is the bottom one.
+    const std::uint8_t memory[8] = {1, 0, 1, 0, 0, 1, 0, 0};
+    std::memcpy(bits, memory, sizeof memory);
+
+    const HDC screen = GetDC(nullptr);
+    DibInfo asked{};
+    asked.header.biSize = sizeof(BITMAPINFOHEADER);
+    ASSERT_EQ(GetDIBits(screen, bitmap, 0, 0, nullptr, reinterpret_cast<BITMAPINFO*>(&asked), DIB_RGB_COLORS), 2);
+    EXPECT_EQ(asked.header.biWidth, 3);
+    EXPECT_EQ(asked.header.biHeight, 2);
+    EXPECT_EQ(asked.header.biBitCount, 8);
+    EXPECT_EQ(asked.tail[0], 0u) << "a header request writes no colours";
+
+    asked.header.biHeight = -2;
+    std::uint8_t rows[8];
+    std::memset(rows, 0xCC, sizeof rows);
+    ASSERT_EQ(GetDIBits(screen, bitmap, 0, 2, rows, reinterpret_cast<BITMAPINFO*>(&asked), DIB_RGB_COLORS), 2);
+    EXPECT_EQ(asked.tail[0], 0x00112233u);
+    EXPECT_EQ(asked.tail[1], 0x00445566u);
+    const std::uint8_t topDown[8] = {0, 1, 0, 0, 1, 0, 1, 0};
+    EXPECT_EQ(std::memcmp(rows, topDown, sizeof rows), 0);
+
+    asked.header.biBitCount = 32;
+    EXPECT_EQ(GetDIBits(screen, bitmap, 0, 2, rows, reinterpret_cast<BITMAPINFO*>(&asked), DIB_RGB_COLORS), 0)
+        << "no conversion between layouts";
+    EXPECT_EQ(GetDIBits(nullptr, bitmap, 0, 2, rows, reinterpret_cast<BITMAPINFO*>(&asked), DIB_RGB_COLORS), 0)
+        << "no device context";
+    EXPECT_EQ(ReleaseDC(nullptr, screen), 1);
+}
+
+TEST(Palette, EntriesAreKeptAndReadBackInRanges)
+{
+    struct {
+        LOGPALETTE palette;
+        PALETTEENTRY more[2];
+    } logical{};
+    logical.palette.palVersion = 0x300;
+    logical.palette.palNumEntries = 3;
+    logical.palette.palPalEntry[0] = {0x10, 0x20, 0x30, 0};
+    logical.more[0] = {0x40, 0x50, 0x60, 0};
+    logical.more[1] = {0x70, 0x80, 0x90, 0};
+    const HPALETTE palette = CreatePalette(&logical.palette);
+    ASSERT_NE(palette, nullptr);
+    EXPECT_EQ(GetPaletteEntries(palette, 0, 0, nullptr), 3u);
+    PALETTEENTRY entries[4];
+    std::memset(entries, 0xCC, sizeof entries);
+    ASSERT_EQ(GetPaletteEntries(palette, 1, 4, entries), 2u);
+    EXPECT_EQ(entries[0].peRed, 0x40);
+    EXPECT_EQ(entries[1].peBlue, 0x90);
+    EXPECT_EQ(entries[2].peRed, 0xCC) << "nothing past the palette's end";
+    EXPECT_EQ(GetPaletteEntries(palette, 3, 1, entries), 0u);
+    WORD count = 0;
+    EXPECT_EQ(GetObjectW(palette, sizeof count, &count), static_cast<int>(sizeof count));
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(DestroyIcon(reinterpret_cast<HICON>(palette)), FALSE) << "a palette is no icon";
+    EXPECT_EQ(DeleteObject(palette), TRUE);
+    EXPECT_EQ(GetPaletteEntries(palette, 0, 0, nullptr), 0u) << "a stale handle";
+
+    logical.palette.palVersion = 0x200;
+    EXPECT_EQ(CreatePalette(&logical.palette), nullptr);
+    logical.palette.palVersion = 0x300;
+    logical.palette.palNumEntries = 0;
+    EXPECT_EQ(CreatePalette(&logical.palette), nullptr);
+    EXPECT_EQ(CreatePalette(nullptr), nullptr);
+}
+
+TEST(Icon, KeepsCopiesAndHandsOutNewOnes)
+{
+    const std::uint32_t colourPixels[2] = {0xFF112233, 0x80445566};
+    const HBITMAP colour = CreateBitmap(2, 1, 1, 32, colourPixels);
+    const std::uint8_t maskPixels[2] = {0x40, 0x00};
+    const HBITMAP mask = CreateBitmap(2, 1, 1, 1, maskPixels);
+    ASSERT_NE(colour, nullptr);
+    ASSERT_NE(mask, nullptr);
+    ICONINFO info{TRUE, 0, 0, mask, colour};
+    const HICON icon = CreateIconIndirect(&info);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(DeleteObject(colour), TRUE);
+    EXPECT_EQ(DeleteObject(mask), TRUE);
+
+    ICONINFO parts{};
+    ASSERT_EQ(GetIconInfo(icon, &parts), TRUE);
+    EXPECT_EQ(parts.fIcon, TRUE);
+    ASSERT_NE(parts.hbmColor, nullptr);
+    ASSERT_NE(parts.hbmMask, nullptr);
+    std::uint32_t copy[2] = {};
+    EXPECT_EQ(GetBitmapBits(parts.hbmColor, sizeof copy, copy), static_cast<LONG>(sizeof copy));
+    EXPECT_EQ(copy[0], 0xFF112233u);
+    EXPECT_EQ(copy[1], 0x80445566u);
+    ICONINFO again{};
+    ASSERT_EQ(GetIconInfo(icon, &again), TRUE);
+    EXPECT_NE(again.hbmColor, parts.hbmColor) << "each call hands out new copies";
+    for (const HBITMAP part : {parts.hbmColor, parts.hbmMask, again.hbmColor, again.hbmMask}) {
+        EXPECT_EQ(DeleteObject(part), TRUE);
+    }
+    EXPECT_EQ(DeleteObject(icon), FALSE) << "icons are destroyed, not deleted";
+    EXPECT_EQ(DestroyIcon(icon), TRUE);
+    EXPECT_EQ(DestroyIcon(icon), FALSE) << "a stale handle";
+    EXPECT_EQ(GetIconInfo(icon, &parts), FALSE) << "a stale handle";
+}
+
+TEST(Icon, MasksMustFitTheirColours)
+{
+    const HBITMAP colour = CreateBitmap(2, 2, 1, 32, nullptr);
+    const HBITMAP narrowMask = CreateBitmap(1, 2, 1, 1, nullptr);
+    const HBITMAP oddMask = CreateBitmap(2, 3, 1, 1, nullptr);
+    const HBITMAP doubleMask = CreateBitmap(2, 4, 1, 1, nullptr);
+    ICONINFO mismatched{TRUE, 0, 0, narrowMask, colour};
+    EXPECT_EQ(CreateIconIndirect(&mismatched), nullptr);
+    ICONINFO odd{TRUE, 0, 0, oddMask, nullptr};
+    EXPECT_EQ(CreateIconIndirect(&odd), nullptr) << "a monochrome mask holds two halves";
+    ICONINFO noMask{TRUE, 0, 0, nullptr, colour};
+    EXPECT_EQ(CreateIconIndirect(&noMask), nullptr);
+    ICONINFO staleColour{TRUE, 0, 0, doubleMask, reinterpret_cast<HBITMAP>(0xDEADBEE4)};
+    EXPECT_EQ(CreateIconIndirect(&staleColour), nullptr);
+    EXPECT_EQ(CreateIconIndirect(nullptr), nullptr);
+
+    ICONINFO monochrome{FALSE, 1, 2, doubleMask, nullptr};
+    const HICON cursor = CreateIconIndirect(&monochrome);
+    ASSERT_NE(cursor, nullptr);
+    ICONINFO parts{};
+    ASSERT_EQ(GetIconInfo(cursor, &parts), TRUE);
+    EXPECT_EQ(parts.fIcon, FALSE);
+    EXPECT_EQ(parts.xHotspot, 1u);
+    EXPECT_EQ(parts.yHotspot, 2u);
+    EXPECT_EQ(parts.hbmColor, nullptr);
+    EXPECT_EQ(DeleteObject(parts.hbmMask), TRUE);
+    EXPECT_EQ(DestroyIcon(cursor), TRUE);
+    for (const HBITMAP bitmap : {colour, narrowMask, oddMask, doubleMask}) {
+        EXPECT_EQ(DeleteObject(bitmap), TRUE);
+    }
+}
+
+TEST(StockFont, WideRecordNamesTheSameFamily)
+{
+    LOGFONTA narrow{};
+    LOGFONTW wide{};
+    ASSERT_EQ(GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof narrow, &narrow), static_cast<int>(sizeof narrow));
+    ASSERT_EQ(GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof wide, &wide), static_cast<int>(sizeof wide));
+    EXPECT_EQ(wide.lfHeight, narrow.lfHeight);
+    EXPECT_EQ(wide.lfWeight, narrow.lfWeight);
+    char back[LF_FACESIZE * 3] = {};
+    ASSERT_GT(WideCharToMultiByte(CP_UTF8, 0, wide.lfFaceName, -1, back, sizeof back, nullptr, nullptr), 0);
+    EXPECT_STREQ(back, narrow.lfFaceName);
+    EXPECT_EQ(DeleteObject(GetStockObject(DEFAULT_GUI_FONT)), TRUE) << "deleting a stock object does no harm";
+    EXPECT_EQ(GetObjectW(GetStockObject(DEFAULT_GUI_FONT), 0, nullptr), static_cast<int>(sizeof wide));
+}

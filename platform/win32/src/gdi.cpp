@@ -1,9 +1,14 @@
 // The GDI and user routines the font wrappers call: the stock GUI font and the
-// screen's device context. There are no windows on this platform.
+// screen's device context; and the routines every GDI object answers to,
+// GetObject and DeleteObject. There are no windows on this platform.
 #include "default_gui_font.h"
+#include "gdi_bitmaps.h"
+#include "gdi_object_registry.h"
+#include "screen_device_context.h"
 
 #include "win32/win32.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -34,18 +39,62 @@ ScreenDeviceContexts& screenDeviceContexts()
     return *contexts;
 }
 
-bool isScreenDeviceContext(HDC dc)
+// Screens on this platform are treated as 96 dots per inch, the density at
+// which Windows lays out an unscaled desktop.
+constexpr int ScreenDotsPerInch = 96;
+
+// Copies `record` into `buffer` as GetObject does: its size for a query
+// (NULL buffer), 0 when `bytes` is too small, nothing written then.
+template <typename Record> int answerRecord(const Record& record, int bytes, void* buffer)
+{
+    constexpr int RecordBytes = static_cast<int>(sizeof(Record));
+    if (buffer == nullptr) {
+        return RecordBytes;
+    }
+    if (bytes < RecordBytes) {
+        return 0;
+    }
+    std::memcpy(buffer, &record, sizeof record);
+    return RecordBytes;
+}
+
+// The record of a bitmap or palette, which is the same for both variants.
+int answerObjectRecord(HGDIOBJ object, int bytes, void* buffer)
+{
+    if (bytes == 0) {
+        buffer = nullptr;
+    }
+    using quillory::win32::GdiBitmap;
+    using quillory::win32::GdiObject;
+    using quillory::win32::GdiPalette;
+    const std::shared_ptr<GdiObject> found = quillory::win32::GdiObjectRegistry::instance().find(object);
+    if (found == nullptr) {
+        return 0;
+    }
+    if (const GdiBitmap* bitmap = std::get_if<GdiBitmap>(found.get())) {
+        return quillory::win32::WriteBitmapRecord(*bitmap, bytes, buffer);
+    }
+    if (const GdiPalette* palette = std::get_if<GdiPalette>(found.get())) {
+        // A palette answers the number of its entries, as one WORD.
+        const auto entries = static_cast<WORD>(palette->entries.size());
+        return answerRecord(entries, bytes, buffer);
+    }
+    // Icons are no GDI objects: GetIconInfo takes them apart.
+    return 0;
+}
+
+} // namespace
+
+namespace quillory::win32 {
+
+bool IsScreenDeviceContext(HDC dc)
 {
     ScreenDeviceContexts& contexts = screenDeviceContexts();
     std::lock_guard guard(contexts.mutex);
     return contexts.live.count(reinterpret_cast<std::uintptr_t>(dc)) != 0;
 }
 
-// Screens on this platform are treated as 96 dots per inch, the density at
-// which Windows lays out an unscaled desktop.
-constexpr int ScreenDotsPerInch = 96;
-
-} // namespace
+} // namespace quillory::win32
 
 extern "C" HGDIOBJ GetStockObject(int object)
 {
@@ -55,22 +104,54 @@ extern "C" HGDIOBJ GetStockObject(int object)
 extern "C" int GetObjectA(HGDIOBJ object, int bytes, void* buffer)
 {
     if (object != stockGuiFontHandle()) {
-        return 0;
+        return answerObjectRecord(object, bytes, buffer);
     }
-    constexpr int RecordBytes = static_cast<int>(sizeof(LOGFONTA));
-    if (buffer == nullptr || bytes == 0) {
-        return RecordBytes;
-    }
-    if (bytes < RecordBytes) {
-        return 0;
+    if (bytes == 0) {
+        buffer = nullptr;
     }
     try {
-        const LOGFONTA font = quillory::win32::DefaultGuiFont();
-        std::memcpy(buffer, &font, sizeof font);
+        return answerRecord(quillory::win32::DefaultGuiFont(), bytes, buffer);
     } catch (...) {
         return 0;
     }
-    return RecordBytes;
+}
+
+extern "C" int GetObjectW(HGDIOBJ object, int bytes, void* buffer)
+{
+    if (object != stockGuiFontHandle()) {
+        return answerObjectRecord(object, bytes, buffer);
+    }
+    if (bytes == 0) {
+        buffer = nullptr;
+    }
+    try {
+        const LOGFONTA narrow = quillory::win32::DefaultGuiFont();
+        LOGFONTW wide{};
+        static_assert(offsetof(LOGFONTA, lfFaceName) == offsetof(LOGFONTW, lfFaceName));
+        std::memcpy(&wide, &narrow, offsetof(LOGFONTA, lfFaceName));
+        // The face name was cut to fit LF_FACESIZE bytes, so its UTF-16 form
+        // (never more units than bytes) fits too.
+        if (MultiByteToWideChar(CP_UTF8, 0, narrow.lfFaceName, -1, wide.lfFaceName, LF_FACESIZE) == 0) {
+            return 0;
+        }
+        return answerRecord(wide, bytes, buffer);
+    } catch (...) {
+        return 0;
+    }
+}
+
+extern "C" BOOL DeleteObject(HGDIOBJ object)
+{
+    // Stock objects are never freed; deleting one does no harm.
+    if (object == stockGuiFontHandle()) {
+        return TRUE;
+    }
+    using quillory::win32::GdiObjectRegistry;
+    GdiObjectRegistry& registry = GdiObjectRegistry::instance();
+    return registry.removeAs<quillory::win32::GdiBitmap>(object) ||
+            registry.removeAs<quillory::win32::GdiPalette>(object)
+        ? TRUE
+        : FALSE;
 }
 
 extern "C" HDC GetDC(HWND window)
@@ -104,7 +185,7 @@ extern "C" int ReleaseDC(HWND window, HDC dc)
 
 extern "C" int GetDeviceCaps(HDC dc, int index)
 {
-    if (!isScreenDeviceContext(dc)) {
+    if (!quillory::win32::IsScreenDeviceContext(dc)) {
         return 0;
     }
     return index == LOGPIXELSX || index == LOGPIXELSY ? ScreenDotsPerInch : 0;

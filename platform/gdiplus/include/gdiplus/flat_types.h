@@ -228,38 +228,99 @@ typedef struct ColorPalette {
     ARGB Entries[1];
 } ColorPalette;
 
-/* The Windows device-independent bitmap header taken by GdipCreateBitmapFromGdiDib.
- * Defined here because the Windows stand-ins do not otherwise need it. */
-#ifndef QUILLORY_HAVE_BITMAPINFO
-#define QUILLORY_HAVE_BITMAPINFO 1
-typedef struct BITMAPINFOHEADER {
-    DWORD biSize;
-    LONG biWidth;
-    LONG biHeight; /* positive for bottom-up rows */
-    WORD biPlanes;
-    WORD biBitCount;
-    DWORD biCompression;
-    DWORD biSizeImage;
-    LONG biXPelsPerMeter;
-    LONG biYPelsPerMeter;
-    DWORD biClrUsed;
-    DWORD biClrImportant;
-} BITMAPINFOHEADER;
+/* BITMAPINFO, taken by GdipCreateBitmapFromGdiDib, is a Windows record and
+ * comes with the other Windows types from win32/win32_types.h. */
 
-typedef struct RGBQUAD {
-    BYTE rgbBlue;
-    BYTE rgbGreen;
-    BYTE rgbRed;
-    BYTE rgbReserved;
-} RGBQUAD;
+/* Effect records: the parameters GdipSetEffectParameters takes and
+ * GdipGetEffectParameters answers, one record per effect class id (see
+ * effect_guids.def). Ranges are the documented ones; the engine refuses a
+ * value outside them. */
+typedef INT CurveAdjustments; /* a CurveAdjustments value */
+typedef INT CurveChannel;     /* a CurveChannel value */
 
-/* Declared with one colour; the colour table that follows the header is as
- * long as the header says. */
-typedef struct BITMAPINFO {
-    BITMAPINFOHEADER bmiHeader;
-    RGBQUAD bmiColors[1];
-} BITMAPINFO;
+/* A Windows rectangle: right and bottom are exclusive. Defined here because
+ * the Windows stand-ins do not otherwise need it. */
+#ifndef QUILLORY_HAVE_RECT
+#define QUILLORY_HAVE_RECT 1
+typedef struct RECT {
+    LONG left;
+    LONG top;
+    LONG right;
+    LONG bottom;
+} RECT;
 #endif
+
+typedef struct BlurParams {
+    float radius;    /* 0 through 255 pixels: the radius of the Gaussian kernel */
+    BOOL expandEdge; /* kept, but an effect applied in place keeps the bitmap's size */
+} BlurParams;
+
+typedef struct SharpenParams {
+    float radius; /* 0 through 255 pixels */
+    float amount; /* 0 through 100; 0 leaves the picture unchanged */
+} SharpenParams;
+
+typedef struct TintParams {
+    INT hue;    /* -180 through 180 degrees from blue; 60 cyan, 120 green, -60 magenta, -120 red */
+    INT amount; /* -100 through 100; positive strengthens the hue, negative weakens it */
+} TintParams;
+
+typedef struct BrightnessContrastParams {
+    INT brightnessLevel; /* -255 through 255 */
+    INT contrastLevel;   /* -100 through 100 */
+} BrightnessContrastParams;
+
+typedef struct HueSaturationLightnessParams {
+    INT hueLevel;        /* -180 through 180 degrees */
+    INT saturationLevel; /* -100 through 100 */
+    INT lightnessLevel;  /* -100 through 100 */
+} HueSaturationLightnessParams;
+
+typedef struct LevelsParams {
+    INT highlight; /* 0 through 100 percent; 100 leaves highlights unchanged */
+    INT midtone;   /* -100 through 100 */
+    INT shadow;    /* 0 through 100 percent; 0 leaves shadows unchanged */
+} LevelsParams;
+
+typedef struct ColorBalanceParams {
+    INT cyanRed;      /* -100 (cyan) through 100 (red) */
+    INT magentaGreen; /* -100 (magenta) through 100 (green) */
+    INT yellowBlue;   /* -100 (yellow) through 100 (blue) */
+} ColorBalanceParams;
+
+/* adjustValue's range depends on the adjustment: -255 through 255 for
+ * exposure and density, 0 through 255 for white and black saturation,
+ * -100 through 100 for the others. */
+typedef struct ColorCurveParams {
+    CurveAdjustments adjustment;
+    CurveChannel channel;
+    INT adjustValue;
+} ColorCurveParams;
+
+/* A colour as the row vector (red, green, blue, alpha, 1), each channel
+ * 0 through 1, is multiplied by m: m[4] holds the translations. */
+#ifndef QUILLORY_HAVE_COLOR_MATRIX
+#define QUILLORY_HAVE_COLOR_MATRIX 1
+typedef struct ColorMatrix {
+    REAL m[5][5];
+} ColorMatrix;
+#endif
+
+/* One lookup table per channel, in the order blue, green, red, alpha. The
+ * lookup tables an effect hands back as auxiliary data have this layout. */
+typedef struct ColorLUTParams {
+    BYTE lutB[256];
+    BYTE lutG[256];
+    BYTE lutR[256];
+    BYTE lutA[256];
+} ColorLUTParams;
+
+/* The effect copies the areas when its parameters are set; the caller's
+ * array need not outlive the call. */
+typedef struct RedEyeCorrectionParams {
+    UINT numberOfAreas;
+    RECT* areas;
+} RedEyeCorrectionParams;
 
 /* Layouts on this 64-bit target; a mismatch would silently corrupt every
  * record exchanged with a caller built against the interface. */
@@ -283,6 +344,18 @@ QUILLORY_STATIC_ASSERT(sizeof(LOGFONTA) == 60, "LOGFONTA layout");
 QUILLORY_STATIC_ASSERT(sizeof(LOGFONTW) == 92, "LOGFONTW layout");
 QUILLORY_STATIC_ASSERT(sizeof(BITMAPINFOHEADER) == 40, "BITMAPINFOHEADER layout");
 QUILLORY_STATIC_ASSERT(sizeof(GUID) == 16, "GUID layout");
+QUILLORY_STATIC_ASSERT(sizeof(RECT) == 16, "RECT layout");
+QUILLORY_STATIC_ASSERT(sizeof(BlurParams) == 8, "BlurParams layout");
+QUILLORY_STATIC_ASSERT(sizeof(SharpenParams) == 8, "SharpenParams layout");
+QUILLORY_STATIC_ASSERT(sizeof(TintParams) == 8, "TintParams layout");
+QUILLORY_STATIC_ASSERT(sizeof(BrightnessContrastParams) == 8, "BrightnessContrastParams layout");
+QUILLORY_STATIC_ASSERT(sizeof(HueSaturationLightnessParams) == 12, "HueSaturationLightnessParams layout");
+QUILLORY_STATIC_ASSERT(sizeof(LevelsParams) == 12, "LevelsParams layout");
+QUILLORY_STATIC_ASSERT(sizeof(ColorBalanceParams) == 12, "ColorBalanceParams layout");
+QUILLORY_STATIC_ASSERT(sizeof(ColorCurveParams) == 12, "ColorCurveParams layout");
+QUILLORY_STATIC_ASSERT(sizeof(ColorMatrix) == 100, "ColorMatrix layout");
+QUILLORY_STATIC_ASSERT(sizeof(ColorLUTParams) == 1024, "ColorLUTParams layout");
+QUILLORY_STATIC_ASSERT(sizeof(RedEyeCorrectionParams) == 16, "RedEyeCorrectionParams layout");
 
 #ifdef __cplusplus
 }

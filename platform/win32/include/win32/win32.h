@@ -140,11 +140,87 @@ enum { DEFAULT_GUI_FONT = 17, LOGPIXELSX = 88, LOGPIXELSY = 90, DEFAULT_CHARSET 
 QUILLORY_WIN32_API HGDIOBJ GetStockObject(int object);
 
 /* Copies the object's record into `buffer`: for the stock font a LOGFONTA
- * naming fontconfig's default sans-serif family (UTF-8, cut at a character
- * boundary to fit LF_FACESIZE with its NUL). With `buffer` NULL or `bytes` 0
- * returns the record's size; returns 0 when `bytes` is too small or the object
- * unknown, writing nothing. */
+ * (GetObjectA) or LOGFONTW (GetObjectW) naming fontconfig's default
+ * sans-serif family (cut at a character boundary to fit LF_FACESIZE with its
+ * NUL); for a bitmap a BITMAP, or a DIBSECTION when the bitmap is a DIB
+ * section and `bytes` has room for one; for a palette the number of its
+ * entries as a WORD. With `buffer` NULL or `bytes` 0 returns the size of the
+ * record it would write (a DIBSECTION's for a DIB section); returns 0 when
+ * `bytes` is too small or the object unknown (icons included), writing
+ * nothing. */
 QUILLORY_WIN32_API int GetObjectA(HGDIOBJ object, int bytes, void* buffer);
+QUILLORY_WIN32_API int GetObjectW(HGDIOBJ object, int bytes, void* buffer);
+
+/* Deletes a bitmap or palette: TRUE, and the handle is unknown from then
+ * on. TRUE for a stock object, which stays. FALSE for an unknown or already
+ * deleted handle and for an icon (DestroyIcon destroys those). The pixels of
+ * a deleted DIB section are freed: its bits pointer dangles, as on Windows. */
+QUILLORY_WIN32_API BOOL DeleteObject(HGDIOBJ object);
+
+/* Makes a DIB section from `info` (a header of 40, 52, 56, 108 or 124 bytes
+ * followed, for BI_BITFIELDS after a 40-byte header, by three masks and
+ * then by the colour table): width > 0, height != 0 (negative: top-down
+ * rows), one plane, 1, 4, 8, 16, 24 or 32 bits, BI_RGB or (16 and 32 bits)
+ * BI_BITFIELDS with contiguous disjoint masks, at most 2^bits colours, and
+ * pixels of at most 2^31 - 1 bytes. Rows are padded to 4 bytes. The pixels
+ * start as zeros; `*bits` (when given) receives their address, valid until
+ * DeleteObject. `dc` is not used. Only DIB_RGB_COLORS is supported, and
+ * `section` must be NULL and `offset` 0. NULL (and `*bits` NULL) on any
+ * failure. */
+QUILLORY_WIN32_API HBITMAP CreateDIBSection(
+    HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD offset);
+
+/* Makes a device-dependent bitmap of `bitCount` (1, 4, 8, 16, 24, 32) bits
+ * per pixel and one plane, rows top-down and padded to 2 bytes; `bits` (when
+ * given) holds that many bytes and is copied, otherwise the pixels are zeros.
+ * A width or height of 0 gives a 1 x 1 monochrome bitmap. NULL for a
+ * negative size, other plane or bit counts, or pixels over 2^31 - 1 bytes. */
+QUILLORY_WIN32_API HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitCount, const void* bits);
+
+/* Copies up to `bytes` bytes of a device-dependent bitmap's pixels (its
+ * own layout: top-down rows padded to 2 bytes) and returns how many; with
+ * `bits` NULL and `bytes` 0 returns the size of its pixels. 0 for an unknown
+ * handle or a DIB section. */
+QUILLORY_WIN32_API LONG GetBitmapBits(HBITMAP bitmap, LONG bytes, void* bits);
+
+/* Reads a bitmap as a DIB through a screen device context from GetDC. With
+ * `bits` NULL and info's biBitCount 0 fills in the header alone; with
+ * biBitCount the bitmap's own, also the masks (BI_BITFIELDS) and the colour
+ * table. With `bits`, copies the scan lines `start` to `start + lines - 1`
+ * (numbered from the bottom for a positive biHeight, from the top for a
+ * negative one) into rows padded to 4 bytes, and the colour table. Returns
+ * the lines copied (the bitmap's height for a header request), 0 on
+ * failure. Only the bitmap's own bit count and compression are given back;
+ * a device-dependent bitmap of 4 or 8 bits has no colours without a device
+ * palette and fails. Only DIB_RGB_COLORS is supported. */
+QUILLORY_WIN32_API int GetDIBits(
+    HDC dc, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAPINFO* info, UINT usage);
+
+/* Makes a logical palette of palNumEntries (1 or more) entries; palVersion
+ * must be 0x300. The caller frees it with DeleteObject. NULL otherwise. */
+QUILLORY_WIN32_API HPALETTE CreatePalette(const LOGPALETTE* palette);
+
+/* Copies entries `start` to `start + count - 1` (those that exist) into
+ * `entries` and returns how many; with `entries` NULL returns the number of
+ * entries in the palette. 0 for an unknown handle or a start past the end. */
+QUILLORY_WIN32_API UINT GetPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEENTRY* entries);
+
+/* Makes an icon (fIcon TRUE) or cursor from a mask bitmap and an optional
+ * colour bitmap, copying both: the caller still owns and deletes its own.
+ * With a colour bitmap the mask has its size; without one the mask holds
+ * the AND mask above the XOR mask and its height is even. NULL for a null
+ * `info`, an unknown bitmap, or sizes that do not match. */
+QUILLORY_WIN32_API HICON CreateIconIndirect(const ICONINFO* info);
+
+/* Fills `info` with the icon's hotspot and new copies of its mask and colour
+ * bitmaps (hbmColor NULL for a monochrome icon), which the caller deletes
+ * with DeleteObject. FALSE, writing nothing, for an unknown icon or a null
+ * `info`. */
+QUILLORY_WIN32_API BOOL GetIconInfo(HICON icon, ICONINFO* info);
+
+/* Destroys an icon: TRUE, and the handle is unknown from then on; FALSE for
+ * an unknown or destroyed handle. */
+QUILLORY_WIN32_API BOOL DestroyIcon(HICON icon);
 
 /* GetDC(NULL) gives a new handle to the screen's device context, which the
  * caller gives back with ReleaseDC(NULL, dc); there are no windows, so any

@@ -12,6 +12,10 @@ extern "C" {
 #endif
 
 typedef int32_t BOOL;
+#ifndef TRUE
+#define FALSE 0
+#define TRUE 1
+#endif
 typedef uint8_t BYTE;
 typedef uint16_t WORD;
 typedef uint32_t DWORD;
@@ -86,6 +90,110 @@ typedef struct LOGFONTW {
     BYTE lfPitchAndFamily;
     WCHAR lfFaceName[LF_FACESIZE];
 } LOGFONTW;
+
+/* Device-independent bitmaps. A BITMAPINFOHEADER (or a longer header that
+ * starts with one; biSize says which) is followed by the bit masks of a
+ * BI_BITFIELDS bitmap and then by its colour table. */
+enum { BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3, BI_JPEG = 4, BI_PNG = 5 };
+enum { DIB_RGB_COLORS = 0, DIB_PAL_COLORS = 1 };
+
+#ifndef QUILLORY_HAVE_BITMAPINFO
+#define QUILLORY_HAVE_BITMAPINFO 1
+typedef struct BITMAPINFOHEADER {
+    DWORD biSize;
+    LONG biWidth;
+    LONG biHeight; /* positive for bottom-up rows, negative for top-down */
+    WORD biPlanes;
+    WORD biBitCount;
+    DWORD biCompression;
+    DWORD biSizeImage;
+    LONG biXPelsPerMeter;
+    LONG biYPelsPerMeter;
+    DWORD biClrUsed;
+    DWORD biClrImportant;
+} BITMAPINFOHEADER;
+
+typedef struct RGBQUAD {
+    BYTE rgbBlue;
+    BYTE rgbGreen;
+    BYTE rgbRed;
+    BYTE rgbReserved;
+} RGBQUAD;
+
+/* Declared with one colour; the colour table that follows the header is as
+ * long as the header says. */
+typedef struct BITMAPINFO {
+    BITMAPINFOHEADER bmiHeader;
+    RGBQUAD bmiColors[1];
+} BITMAPINFO;
+#endif
+
+/* What GetObject answers for a bitmap. bmBits is the first byte of a DIB
+ * section's pixels (its bottom row when the rows are bottom-up) and NULL for
+ * a device-dependent bitmap. */
+typedef struct BITMAP {
+    LONG bmType;
+    LONG bmWidth;
+    LONG bmHeight;
+    LONG bmWidthBytes;
+    WORD bmPlanes;
+    WORD bmBitsPixel;
+    void* bmBits;
+} BITMAP;
+
+/* What GetObject answers for a DIB section given room for it. */
+typedef struct DIBSECTION {
+    BITMAP dsBm;
+    BITMAPINFOHEADER dsBmih;
+    DWORD dsBitfields[3];
+    HANDLE dshSection;
+    DWORD dsOffset;
+} DIBSECTION;
+
+typedef struct ICONINFO {
+    BOOL fIcon;
+    DWORD xHotspot;
+    DWORD yHotspot;
+    HBITMAP hbmMask;
+    HBITMAP hbmColor;
+} ICONINFO;
+
+typedef struct PALETTEENTRY {
+    BYTE peRed;
+    BYTE peGreen;
+    BYTE peBlue;
+    BYTE peFlags;
+} PALETTEENTRY;
+
+/* Declared with one entry; a palette of palNumEntries entries occupies
+ * offsetof(LOGPALETTE, palPalEntry) + palNumEntries * sizeof(PALETTEENTRY). */
+typedef struct LOGPALETTE {
+    WORD palVersion;
+    WORD palNumEntries;
+    PALETTEENTRY palPalEntry[1];
+} LOGPALETTE;
+
+/* The layouts Windows gives these records on a 64-bit target; a caller
+ * reading a record of another size would misread every field after the
+ * first difference. */
+#ifdef __cplusplus
+#define QUILLORY_WIN32_STATIC_ASSERT(condition, message) static_assert(condition, message)
+#else
+#define QUILLORY_WIN32_STATIC_ASSERT(condition, message) _Static_assert(condition, message)
+#endif
+QUILLORY_WIN32_STATIC_ASSERT(sizeof(BITMAPINFOHEADER) == 40, "BITMAPINFOHEADER layout");
+QUILLORY_WIN32_STATIC_ASSERT(sizeof(RGBQUAD) == 4, "RGBQUAD layout");
+QUILLORY_WIN32_STATIC_ASSERT(sizeof(BITMAPINFO) == 44, "BITMAPINFO layout");
+QUILLORY_WIN32_STATIC_ASSERT(sizeof(BITMAP) == 32, "BITMAP layout");
+QUILLORY_WIN32_STATIC_ASSERT(offsetof(BITMAP, bmBits) == 24, "BITMAP layout");
+QUILLORY_WIN32_STATIC_ASSERT(sizeof(DIBSECTION) == 104, "DIBSECTION layout");
+QUILLORY_WIN32_STATIC_ASSERT(offsetof(DIBSECTION, dsBitfields) == 72, "DIBSECTION layout");
+QUILLORY_WIN32_STATIC_ASSERT(offsetof(DIBSECTION, dshSection) == 88, "DIBSECTION layout");
+QUILLORY_WIN32_STATIC_ASSERT(offsetof(DIBSECTION, dsOffset) == 96, "DIBSECTION layout");
+QUILLORY_WIN32_STATIC_ASSERT(sizeof(ICONINFO) == 32, "ICONINFO layout");
+QUILLORY_WIN32_STATIC_ASSERT(offsetof(ICONINFO, hbmMask) == 16, "ICONINFO layout");
+QUILLORY_WIN32_STATIC_ASSERT(sizeof(PALETTEENTRY) == 4, "PALETTEENTRY layout");
+QUILLORY_WIN32_STATIC_ASSERT(sizeof(LOGPALETTE) == 8, "LOGPALETTE layout");
 
 /* COM results. */
 #define S_OK ((HRESULT)0)
