@@ -27,11 +27,22 @@ enum class EncodedFormat { Bmp, Png };
 
 GUID FormatGuid(EncodedFormat format)
 {
+    struct NamedFormat {
+        const char* name;
+        GUID guid;
+    };
+    static const NamedFormat formats[] = {
 #define QUILLORY_IMAGE_FORMAT(name, d1, d2, d3, b0, b1, b2, b3, b4, b5, b6, b7)                                        \
-    const GUID name{d1, d2, d3, {b0, b1, b2, b3, b4, b5, b6, b7}};
+    {#name, GUID{d1, d2, d3, {b0, b1, b2, b3, b4, b5, b6, b7}}},
 #include <gdiplus/image_formats.def>
 #undef QUILLORY_IMAGE_FORMAT
-    return format == EncodedFormat::Bmp ? BMP : PNG;
+    };
+    const std::string wanted = format == EncodedFormat::Bmp ? "BMP" : "PNG";
+    for (const NamedFormat& known : formats) {
+        if (known.name == wanted)
+            return known.guid;
+    }
+    Fail("the format table lacks " + wanted);
 }
 
 CLSID EncoderFor(EncodedFormat format)

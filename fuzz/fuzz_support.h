@@ -60,7 +60,7 @@ using ImageOwner = std::unique_ptr<GpImage, ImageDisposal>;
 inline StreamOwner EmptyStream()
 {
     IStream* stream = nullptr;
-    Expect(CreateStreamOnHGlobal(nullptr, TRUE, &stream) == S_OK, "CreateStreamOnHGlobal(NULL) failed");
+    Expect(CreateStreamOnHGlobal(nullptr, 1, &stream) == S_OK, "CreateStreamOnHGlobal(NULL) failed");
     return StreamOwner(stream);
 }
 
@@ -77,7 +77,7 @@ inline StreamOwner StreamOverBytes(const std::uint8_t* bytes, std::size_t size)
         GlobalUnlock(block);
     }
     IStream* stream = nullptr;
-    Expect(CreateStreamOnHGlobal(block, TRUE, &stream) == S_OK, "CreateStreamOnHGlobal failed");
+    Expect(CreateStreamOnHGlobal(block, 1, &stream) == S_OK, "CreateStreamOnHGlobal failed");
     return StreamOwner(stream);
 }
 
