@@ -94,6 +94,15 @@ int WideLength(const Bytes& wide)
     return length > static_cast<std::size_t>(INT_MAX) ? INT_MAX : static_cast<int>(length);
 }
 
+bool HoldsWideTerminator(const Bytes& wide)
+{
+    const std::size_t units = wide.size() / sizeof(WCHAR);
+    for (std::size_t unit = 0; unit < units; ++unit)
+        if (wide[2 * unit] == 0 && wide[2 * unit + 1] == 0)
+            return true;
+    return false;
+}
+
 const WCHAR* WideText(const Bytes& wide)
 {
     return wide.empty() ? nullptr : reinterpret_cast<const WCHAR*>(wide.data());

@@ -36,6 +36,10 @@ GUID GuidFromBytes(const Bytes& bytes);
 // past the end of the buffer; 0 for empty Bytes.
 int WideLength(const Bytes& wide);
 
+// True when `wide` holds a zero UTF-16 unit within its whole units, so a
+// reader that stops at the first NUL stays inside the buffer.
+bool HoldsWideTerminator(const Bytes& wide);
+
 // The address of UTF-16 text held in Bytes, null when they hold nothing.
 const WCHAR* WideText(const Bytes& wide);
 

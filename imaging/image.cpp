@@ -28,6 +28,21 @@ bool Image::Dispose()
     return ReleaseFrom(*this, ClassHandle, Flat().GdipDisposeImage);
 }
 
+bool Image::LoadFromFile(const std::string& name, bool useIcm)
+{
+    const Bytes wide = AnsiToWide(name);
+    const auto load = useIcm ? Flat().GdipLoadImageFromFileICM : Flat().GdipLoadImageFromFile;
+    return CreateInto(*this, ClassHandle, load, WideText(wide));
+}
+
+bool Image::LoadFromFileWide(const Bytes& name, bool useIcm)
+{
+    if (!name.empty() && !HoldsWideTerminator(name))
+        return RefuseArgument();
+    const auto load = useIcm ? Flat().GdipLoadImageFromFileICM : Flat().GdipLoadImageFromFile;
+    return CreateInto(*this, ClassHandle, load, WideText(name));
+}
+
 bool Image::LoadFromBytes(const Bytes& data, bool useIcm)
 {
     // The bytes are copied into the stream's own block, which the platform
@@ -35,6 +50,11 @@ bool Image::LoadFromBytes(const Bytes& data, bool useIcm)
     LoadStream.CreateFromBytes(data);
     const auto load = useIcm ? Flat().GdipLoadImageFromStreamICM : Flat().GdipLoadImageFromStream;
     return CreateInto(*this, ClassHandle, load, LoadStream.GetStream());
+}
+
+bool Image::Clone(ImagingObject& target) const
+{
+    return CreateInto(target, nullptr, Flat().GdipCloneImage, ClassHandle);
 }
 
 Bytes Image::SaveToBytes(std::optional<std::string> format, const EncoderParameterSet* set)
@@ -60,6 +80,24 @@ Bytes Image::SaveToBytes(std::optional<std::string> format, const EncoderParamet
     return encoded.ToBytes();
 }
 
+GpImageType Image::GetType() const
+{
+    return Get(Flat().GdipGetImageType, ClassHandle);
+}
+
+SizeF Image::GetDimension() const
+{
+    SizeF dimension{};
+    if (!Act(Flat().GdipGetImageDimension, ClassHandle, &dimension.Width, &dimension.Height))
+        return {};
+    return dimension;
+}
+
+GpStatus Image::GetBounds(RectF& bounds, GpUnit& unit) const
+{
+    return StatusOf(Flat().GdipGetImageBounds, ClassHandle, &bounds, &unit);
+}
+
 std::uint32_t Image::GetWidth() const
 {
     return Get(Flat().GdipGetImageWidth, ClassHandle);
@@ -70,9 +108,29 @@ std::uint32_t Image::GetHeight() const
     return Get(Flat().GdipGetImageHeight, ClassHandle);
 }
 
+float Image::GetHorizontalResolution() const
+{
+    return Get(Flat().GdipGetImageHorizontalResolution, ClassHandle);
+}
+
+float Image::GetVerticalResolution() const
+{
+    return Get(Flat().GdipGetImageVerticalResolution, ClassHandle);
+}
+
+std::uint32_t Image::GetFlags() const
+{
+    return Get(Flat().GdipGetImageFlags, ClassHandle);
+}
+
 std::string Image::GetRawFormat() const
 {
     return GuidToText(GuidBytes(Get(Flat().GdipGetImageRawFormat, ClassHandle)));
+}
+
+PixelFormat Image::GetPixelFormat() const
+{
+    return Get(Flat().GdipGetImagePixelFormat, ClassHandle);
 }
 
 } // namespace quillory

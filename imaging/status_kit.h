@@ -55,11 +55,28 @@ using Output = std::remove_pointer_t<std::tuple_element_t<sizeof...(Parameters) 
 
 } // namespace kit
 
+// Calls `routine` with `arguments`, stores its status and returns it, for
+// the operations whose answer is the status itself.
+template <typename... Parameters, typename... Arguments>
+GpStatus StatusOf(GpStatus (*routine)(Parameters...), Arguments&&... arguments)
+{
+    return StoreStatus(routine(kit::Pass<Parameters>(std::forward<Arguments>(arguments))...));
+}
+
 // Calls `routine` with `arguments` and stores its status; true for Ok.
 template <typename... Parameters, typename... Arguments>
 bool Act(GpStatus (*routine)(Parameters...), Arguments&&... arguments)
 {
-    return StoreStatus(routine(kit::Pass<Parameters>(std::forward<Arguments>(arguments))...)) == Ok;
+    return StatusOf(routine, std::forward<Arguments>(arguments)...) == Ok;
+}
+
+// Calls `routine` with `arguments` and returns its status without storing it:
+// the steps of a several-call operation whose statuses must not replace the
+// one that decides its answer (a clean-up after a failure, a best-effort copy).
+template <typename... Parameters, typename... Arguments>
+GpStatus Unrecorded(GpStatus (*routine)(Parameters...), Arguments&&... arguments)
+{
+    return routine(kit::Pass<Parameters>(std::forward<Arguments>(arguments))...);
 }
 
 // Calls `routine` with `arguments` and the address of a zeroed local as its

@@ -31,8 +31,9 @@ inline Handle PointerArgument(const Call& call, std::size_t index)
     return const_cast<void*>(call.arguments.at(index).pointer);
 }
 
-// What an operation returned: success, a value read out, or text.
-using Answer = std::variant<bool, std::uint64_t, std::string>;
+// What an operation returned: success, a value read out, a float, text, or
+// the fields of a record read out (in the record's order).
+using Answer = std::variant<bool, std::uint64_t, double, std::string, std::vector<double>>;
 
 // One row of a class's table of one-call operations: the operation run once
 // against the fake answering `status`, the one routine it must call with

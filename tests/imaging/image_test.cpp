@@ -138,27 +138,155 @@ TEST_F(ImageTest, DisposeClosesTheLoadStreamThenReleasesTheImage)
 
 TEST_F(ImageTest, OneCallOperations)
 {
-    // A refusing platform that still wrote a value does not make it a size or
-    // a format.
+    // A refusing platform that still wrote a value does not make it a size, a
+    // format or a record.
     fake.SetOutput<UINT>("GdipGetImageWidth", 300);
     fake.SetOutput<UINT>("GdipGetImageHeight", 200);
     fake.SetOutput<GUID>("GdipGetImageRawFormat", BmpFormatGuid);
+    fake.SetOutput<GpImageType>("GdipGetImageType", ImageTypeMetafile);
+    fake.SetOutput<REAL>("GdipGetImageHorizontalResolution", 72.5f);
+    fake.SetOutput<REAL>("GdipGetImageVerticalResolution", 300.25f);
+    fake.SetOutput<UINT>("GdipGetImageFlags", ImageFlagsHasAlpha | ImageFlagsHasRealDPI);
+    fake.SetOutput<PixelFormat>("GdipGetImagePixelFormat", PixelFormat24bppRGB);
+    fake.on.GdipGetImageDimension = [this](GpImage*, REAL* width, REAL* height) {
+        *width = 640.5f;
+        *height = 0.25f;
+        return fake.StatusFor("GdipGetImageDimension");
+    };
+    fake.on.GdipGetImageBounds = [this](GpImage*, GpRectF* bounds, GpUnit* unit) {
+        *bounds = {-1.5f, 2.0f, 640.5f, 480.0f};
+        *unit = UnitPixel;
+        return fake.StatusFor("GdipGetImageBounds");
+    };
+
     Image image;
     image.SetNativeHandle(FakeHandle(0x1D));
     const Handle held = FakeHandle(0x1D);
     const auto any = ExpectedArgument::Any();
+    Image loaded[6];
+    Image cloned[2];
+    const Bytes wideName = {'a', 0, '.', 0, 'g', 0, 'i', 0, 'f', 0, 0, 0, 'x', 0};
+
     const auto width = [&] { return std::uint64_t{image.GetWidth()}; };
     const auto height = [&] { return std::uint64_t{image.GetHeight()}; };
     const auto format = [&] { return image.GetRawFormat(); };
+    const auto type = [&] { return std::uint64_t(image.GetType()); };
+    const auto horizontal = [&] { return double{image.GetHorizontalResolution()}; };
+    const auto vertical = [&] { return double{image.GetVerticalResolution()}; };
+    const auto flags = [&] { return std::uint64_t{image.GetFlags()}; };
+    const auto pixelFormat = [&] { return std::uint64_t(image.GetPixelFormat()); };
+    const auto dimension = [&] {
+        const SizeF size = image.GetDimension();
+        return std::vector<double>{size.Width, size.Height};
+    };
+    // The status comes first, then the rectangle and the unit as written.
+    const auto bounds = [&] {
+        RectF rectangle{};
+        GpUnit unit = UnitWorld;
+        const GpStatus status = image.GetBounds(rectangle, unit);
+        return std::vector<double>{
+            double(status), rectangle.X, rectangle.Y, rectangle.Width, rectangle.Height, double(unit)};
+    };
     RunTable({
+        {"Dispose", [&] { return loaded[5].SetNativeHandle(FakeHandle(0xD5)), loaded[5].Dispose(); },
+            "GdipDisposeImage", {FakeHandle(0xD5)}, Ok, true},
+        {"LoadFromFile", [&] { return loaded[0].LoadFromFile("photo \xC3\xA9.png"); }, "GdipLoadImageFromFile",
+            {u"photo \u00E9.png", any}, Ok, true},
+        {"LoadFromFile with colour management", [&] { return loaded[1].LoadFromFile("a.gif", true); },
+            "GdipLoadImageFromFileICM", {u"a.gif", any}, Ok, true},
+        {"LoadFromFile of an empty name: the empty text, not null", [&] { return loaded[2].LoadFromFile(""); },
+            "GdipLoadImageFromFile", {u"", any}, FileNotFound, false},
+        {"LoadFromFileWide: the platform reads to the first zero unit",
+            [&] { return loaded[3].LoadFromFileWide(wideName, true); }, "GdipLoadImageFromFileICM", {u"a.gif", any}, Ok,
+            true},
+        {"LoadFromFileWide of empty Bytes passes null for the platform to refuse",
+            [&] { return loaded[4].LoadFromFileWide({}); }, "GdipLoadImageFromFile", {nullptr, any}, InvalidParameter,
+            false},
+        {"Clone", [&] { return image.Clone(cloned[0]); }, "GdipCloneImage", {held, any}, Ok, true},
+        {"Clone refused", [&] { return image.Clone(cloned[1]); }, "GdipCloneImage", {held, any}, OutOfMemory, false},
+        {"GetType", type, "GdipGetImageType", {held, any}, Ok, std::uint64_t{ImageTypeMetafile}},
+        {"GetType", type, "GdipGetImageType", {held, any}, InvalidParameter, std::uint64_t{ImageTypeUnknown}},
+        {"GetDimension", dimension, "GdipGetImageDimension", {held, any, any}, Ok, std::vector<double>{640.5, 0.25}},
+        {"GetDimension", dimension, "GdipGetImageDimension", {held, any, any}, ObjectBusy, std::vector<double>{0, 0}},
+        {"GetBounds", bounds, "GdipGetImageBounds", {held, any, any}, Ok,
+            std::vector<double>{Ok, -1.5, 2, 640.5, 480, UnitPixel}},
+        {"GetBounds answers the status itself, outputs as written", bounds, "GdipGetImageBounds", {held, any, any},
+            GenericError, std::vector<double>{GenericError, -1.5, 2, 640.5, 480, UnitPixel}},
         {"GetWidth", width, "GdipGetImageWidth", {held, any}, Ok, std::uint64_t{300}},
         {"GetHeight", height, "GdipGetImageHeight", {held, any}, Ok, std::uint64_t{200}},
         {"GetWidth", width, "GdipGetImageWidth", {held, any}, InvalidParameter, std::uint64_t{0}},
         {"GetHeight", height, "GdipGetImageHeight", {held, any}, ObjectBusy, std::uint64_t{0}},
+        {"GetHorizontalResolution", horizontal, "GdipGetImageHorizontalResolution", {held, any}, Ok, 72.5},
+        {"GetHorizontalResolution", horizontal, "GdipGetImageHorizontalResolution", {held, any}, InvalidParameter, 0.0},
+        {"GetVerticalResolution", vertical, "GdipGetImageVerticalResolution", {held, any}, Ok, 300.25},
+        {"GetVerticalResolution", vertical, "GdipGetImageVerticalResolution", {held, any}, Win32Error, 0.0},
+        {"GetFlags", flags, "GdipGetImageFlags", {held, any}, Ok,
+            std::uint64_t{ImageFlagsHasAlpha | ImageFlagsHasRealDPI}},
+        {"GetFlags", flags, "GdipGetImageFlags", {held, any}, InvalidParameter, std::uint64_t{0}},
         {"GetRawFormat", format, "GdipGetImageRawFormat", {held, any}, Ok, std::string(BmpFormat)},
         {"GetRawFormat", format, "GdipGetImageRawFormat", {held, any}, InvalidParameter, std::string(ZeroGuidText)},
+        {"GetPixelFormat", pixelFormat, "GdipGetImagePixelFormat", {held, any}, Ok, std::uint64_t{PixelFormat24bppRGB}},
+        {"GetPixelFormat", pixelFormat, "GdipGetImagePixelFormat", {held, any}, OutOfMemory,
+            std::uint64_t{PixelFormatUndefined}},
     });
+    EXPECT_EQ(loaded[5].GetNativeHandle(), nullptr);
+    EXPECT_NE(loaded[0].GetNativeHandle(), nullptr);
+    EXPECT_NE(loaded[3].GetNativeHandle(), nullptr);
+    EXPECT_NE(cloned[0].GetNativeHandle(), nullptr);
+    EXPECT_EQ(cloned[1].GetNativeHandle(), nullptr);
+    EXPECT_EQ(image.GetNativeHandle(), held) << "a clone leaves the source as it was";
     image.SetNativeHandle(nullptr);
+}
+
+TEST_F(ImageTest, CloneHandsOverWhateverTheOutputHoldsEvenAfterAFailure)
+{
+    // The output starts at null, so a refused clone empties the target's
+    // handle copies rather than leaving a stale one in them.
+    fake.SetStatus("GdipCloneImage", OutOfMemory);
+    Image source;
+    source.SetNativeHandle(FakeHandle(0x5C));
+    ImageProbe target;
+    target.SetNativeHandle(FakeHandle(0x7A));
+    EXPECT_FALSE(source.Clone(target));
+    EXPECT_EQ(LastStatus, OutOfMemory);
+    EXPECT_EQ(target.GetNativeHandle(), nullptr);
+    EXPECT_EQ(target.Class(), nullptr);
+    EXPECT_TRUE(fake.CallsTo("GdipDisposeImage").empty()) << "neither handle is released";
+    source.SetNativeHandle(nullptr);
+}
+
+TEST_F(ImageTest, AWideNameWithoutAZeroUnitIsRefusedBeforeAnyCall)
+{
+    struct Case {
+        const char* why;
+        Bytes name;
+    };
+    const Case cases[] = {
+        {"no zero unit at all", {'a', 0, 'b', 0}},
+        {"a zero byte that is only half of the last unit", {'a', 0, 0}},
+        {"zero bytes straddling two units are no zero unit", {'a', 0, 'b', 0, 0, 'c'}},
+    };
+    for (const auto& each : cases) {
+        for (const bool useIcm : {false, true}) {
+            SCOPED_TRACE(each.why);
+            LastStatus = UntouchedStatus;
+            ImageProbe image;
+            image.SetNativeHandle(FakeHandle(0x3E));
+            EXPECT_FALSE(image.LoadFromFileWide(each.name, useIcm));
+            EXPECT_EQ(LastStatus, InvalidParameter);
+            EXPECT_TRUE(fake.Calls().empty());
+            EXPECT_EQ(image.Class(), FakeHandle(0x3E)) << "the object is left as it was";
+            image.SetNativeHandle(nullptr);
+        }
+    }
+}
+
+TEST_F(ImageTest, DisposeOnAnEmptyImageCallsNothingAndKeepsTheStatus)
+{
+    Image image;
+    EXPECT_FALSE(image.Dispose());
+    EXPECT_EQ(LastStatus, UntouchedStatus);
+    EXPECT_TRUE(fake.Calls().empty());
 }
 
 class SaveToBytesTest : public FakeTest {
