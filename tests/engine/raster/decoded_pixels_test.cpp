@@ -9,6 +9,7 @@
 #include <jpeglib.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -123,7 +124,9 @@ Bytes cutAfterScanHeader(const Bytes& file, std::size_t scanBytes)
 {
     const std::size_t scan = find(file, {0xFF, 0xDA});
     const std::size_t headerEnd = scan + 2 + (std::size_t{file[scan + 2]} << 8 | file[scan + 3]);
-    return Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(headerEnd + scanBytes));
+    const std::size_t end = headerEnd + scanBytes;
+    EXPECT_LT(end, file.size()) << "the fixture's scan holds fewer than " << scanBytes << " bytes";
+    return Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(std::min(end, file.size())));
 }
 
 std::uint32_t pngCrc(const std::uint8_t* bytes, std::size_t count)
@@ -286,7 +289,7 @@ TEST_F(DecodedPixels, HugeDeclaredSizesWithLittleDataEndQuickly)
     // Found by fuzzing: small files declaring pictures of up to 2 GB took
     // seconds and gigabytes to decode nothing. These must return at once;
     // the statuses say what each holds.
-    const Bytes baseline = writeJpeg(16, 16, false);
+    const Bytes baseline = writeJpeg(64, 64, false);
     const Bytes progressive = writeJpeg(16, 16, true);
     const Bytes png = writePng(16, 16);
     const std::size_t pngData = find(png, {'I', 'D', 'A', 'T'}) + 4;
