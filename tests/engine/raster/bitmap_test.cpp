@@ -1,6 +1,7 @@
 #include "engine_fixture.h"
 #include "pixel_expectations.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -38,7 +39,9 @@ TEST_F(Bitmap, CreationArguments)
         {"undefined format", 5, 5, 0, PixelFormatUndefined, false, InvalidParameter},
         {"a value that is no format", 5, 5, 0, 0x12345, false, InvalidParameter},
         {"a format index with the wrong flags", 5, 5, 0, 0x0000200A, false, InvalidParameter},
-        {"indexed formats are not kept yet", 5, 5, 0, PixelFormat8bppIndexed, false, NotImplemented},
+        {"indexed formats are kept with a palette", 5, 5, 0, PixelFormat8bppIndexed, false, Ok},
+        {"1 bpp rows of 9 pixels fit 4 bytes", 9, 2, 4, PixelFormat1bppIndexed, true, Ok},
+        {"4 bpp rows of 9 pixels do not fit 4 bytes", 9, 2, 4, PixelFormat4bppIndexed, true, InvalidParameter},
         {"CMYK is not kept", 5, 5, 0, PixelFormat32bppCMYK, false, NotImplemented},
         {"caller rows 4-byte aligned", 2, 2, 8, PixelFormat32bppARGB, true, Ok},
         {"caller rows bottom-up", 2, 2, -8, PixelFormat32bppARGB, true, Ok},
@@ -306,6 +309,116 @@ TEST_F(Bitmap, CloneOwnsItsPixels)
     PixelFormat format = PixelFormatUndefined;
     EXPECT_EQ(GdipGetImagePixelFormat(copy.get(), &format), Ok);
     EXPECT_EQ(format, PixelFormat32bppARGB);
+}
+
+TEST_F(Bitmap, FlagsSayWhetherPixelsCanHoldAlpha)
+{
+    const struct {
+        PixelFormat format;
+        UINT flags;
+    } cases[] = {
+        {PixelFormat1bppIndexed, ImageFlagsHasAlpha},
+        {PixelFormat4bppIndexed, ImageFlagsHasAlpha},
+        {PixelFormat8bppIndexed, ImageFlagsHasAlpha},
+        {PixelFormat16bppGrayScale, ImageFlagsNone},
+        {PixelFormat16bppRGB555, ImageFlagsNone},
+        {PixelFormat16bppRGB565, ImageFlagsNone},
+        {PixelFormat16bppARGB1555, ImageFlagsHasAlpha},
+        {PixelFormat24bppRGB, ImageFlagsNone},
+        {PixelFormat32bppRGB, ImageFlagsNone},
+        {PixelFormat32bppARGB, ImageFlagsHasAlpha},
+        {PixelFormat32bppPARGB, ImageFlagsHasAlpha},
+        {PixelFormat48bppRGB, ImageFlagsNone},
+        {PixelFormat64bppARGB, ImageFlagsHasAlpha},
+        {PixelFormat64bppPARGB, ImageFlagsHasAlpha},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(hex(static_cast<ARGB>(row.format)));
+        OwnedBitmap bitmap(3, 2, row.format);
+        UINT flags = 0xDEAD;
+        EXPECT_EQ(GdipGetImageFlags(bitmap.get(), &flags), Ok);
+        EXPECT_EQ(flags, row.flags);
+    }
+    OwnedBitmap bitmap(1, 1);
+    EXPECT_EQ(GdipGetImageFlags(bitmap.get(), nullptr), InvalidParameter);
+    UINT flags = 0;
+    EXPECT_EQ(GdipGetImageFlags(nullptr, &flags), InvalidParameter);
+}
+
+TEST_F(Bitmap, PalettesAreKeptReadAndCloned)
+{
+    OwnedBitmap bitmap(3, 1, PixelFormat4bppIndexed);
+    INT size = 0;
+    ASSERT_EQ(GdipGetImagePaletteSize(bitmap.get(), &size), Ok);
+    EXPECT_EQ(size, static_cast<INT>(offsetof(ColorPalette, Entries) + 16 * sizeof(ARGB)));
+    std::vector<std::uint8_t> memory(static_cast<std::size_t>(size) + 8, 0xCD);
+    auto* palette = reinterpret_cast<ColorPalette*>(memory.data());
+    EXPECT_EQ(GdipGetImagePalette(bitmap.get(), palette, size - 1), InvalidParameter) << "too small";
+    ASSERT_EQ(GdipGetImagePalette(bitmap.get(), palette, size), Ok);
+    EXPECT_EQ(palette->Count, 16u);
+    EXPECT_EQ(hex(palette->Entries[13]), hex(0xFFFF00FF));
+    EXPECT_EQ(memory[static_cast<std::size_t>(size)], 0xCD) << "nothing written past the size";
+
+    // A palette of its own: the pixels keep their indices and read the new colours.
+    ASSERT_EQ(GdipBitmapSetPixel(bitmap.get(), 1, 0, 0xFFFF00FF), Ok);
+    struct {
+        ColorPalette head;
+        ARGB more[13];
+    } own{};
+    own.head.Count = 14;
+    own.head.Flags = PaletteFlagsHasAlpha;
+    for (UINT index = 0; index < 14; ++index)
+        (&own.head.Entries[0])[index] = 0x10203000u + index;
+    ASSERT_EQ(GdipSetImagePalette(bitmap.get(), &own.head), Ok);
+    EXPECT_TRUE(pixelIs(bitmap.get(), 1, 0, 0x1020300D));
+    EXPECT_TRUE(pixelIs(bitmap.get(), 0, 0, 0x10203000));
+
+    OwnedBitmap copy;
+    ASSERT_EQ(GdipCloneImage(bitmap.get(), copy.out()), Ok);
+    EXPECT_TRUE(pixelIs(copy.get(), 1, 0, 0x1020300D)) << "the clone keeps pixels and palette";
+    ASSERT_EQ(GdipGetImagePaletteSize(copy.get(), &size), Ok);
+    EXPECT_EQ(size, static_cast<INT>(offsetof(ColorPalette, Entries) + 14 * sizeof(ARGB)));
+
+    own.head.Count = 0;
+    EXPECT_EQ(GdipSetImagePalette(bitmap.get(), &own.head), InvalidParameter);
+    own.head.Count = 257;
+    EXPECT_EQ(GdipSetImagePalette(bitmap.get(), &own.head), InvalidParameter);
+    EXPECT_EQ(GdipSetImagePalette(bitmap.get(), nullptr), InvalidParameter);
+    EXPECT_EQ(GdipGetImagePaletteSize(bitmap.get(), nullptr), InvalidParameter);
+    EXPECT_EQ(GdipGetImagePalette(nullptr, palette, 100), InvalidParameter);
+}
+
+TEST_F(Bitmap, BitmapFromAContextIsPremultipliedAtItsResolution)
+{
+    OwnedBitmap target(4, 4);
+    ASSERT_EQ(GdipBitmapSetResolution(target.get(), 150.0f, 120.0f), Ok);
+    GpGraphics* graphics = nullptr;
+    ASSERT_EQ(GdipGetImageGraphicsContext(target.get(), &graphics), Ok);
+    OwnedBitmap made;
+    ASSERT_EQ(GdipCreateBitmapFromGraphics(12, 13, graphics, made.out()), Ok);
+    UINT width = 0, height = 0;
+    PixelFormat format = PixelFormatUndefined;
+    REAL horizontal = 0, vertical = 0;
+    EXPECT_EQ(GdipGetImageWidth(made.get(), &width), Ok);
+    EXPECT_EQ(GdipGetImageHeight(made.get(), &height), Ok);
+    EXPECT_EQ(GdipGetImagePixelFormat(made.get(), &format), Ok);
+    EXPECT_EQ(GdipGetImageHorizontalResolution(made.get(), &horizontal), Ok);
+    EXPECT_EQ(GdipGetImageVerticalResolution(made.get(), &vertical), Ok);
+    EXPECT_EQ(width, 12u);
+    EXPECT_EQ(height, 13u);
+    EXPECT_EQ(format, PixelFormat32bppPARGB);
+    EXPECT_EQ(horizontal, 150.0f);
+    EXPECT_EQ(vertical, 120.0f);
+    EXPECT_TRUE(pixelsAre(made.get(), [](int, int) { return ARGB{0}; }));
+
+    GpBitmap* refused = reinterpret_cast<GpBitmap*>(&width);
+    EXPECT_EQ(GdipCreateBitmapFromGraphics(0, 13, graphics, &refused), InvalidParameter);
+    EXPECT_EQ(GdipCreateBitmapFromGraphics(12, 13, nullptr, &refused), InvalidParameter);
+    EXPECT_EQ(GdipCreateBitmapFromGraphics(12, 13, graphics, nullptr), InvalidParameter);
+    EXPECT_EQ(
+        GdipCreateBitmapFromGraphics(12, 13, reinterpret_cast<GpGraphics*>(target.get()), &refused), InvalidParameter)
+        << "a bitmap is no context";
+    EXPECT_EQ(GdipDeleteGraphics(graphics), Ok);
 }
 
 TEST_F(Bitmap, ResolutionCanBeSetToPositiveValuesOnly)

@@ -1,5 +1,7 @@
 #include "image/pixel_format.h"
 
+#include "image/color_math.h"
+
 #include "pixel_expectations.h"
 
 #include <gtest/gtest.h>
@@ -66,7 +68,7 @@ TEST(PixelFormat, DescriptorsReadTheirPropertiesFromTheCode)
     EXPECT_TRUE(pixelFormat(PixelFormat64bppPARGB).premultiplied());
     EXPECT_TRUE(pixelFormat(PixelFormat48bppRGB).extended());
     EXPECT_TRUE(pixelFormat(PixelFormat4bppIndexed).indexed());
-    EXPECT_FALSE(pixelFormat(PixelFormat4bppIndexed).stored());
+    EXPECT_TRUE(pixelFormat(PixelFormat4bppIndexed).stored()) << "indexed bitmaps are kept with their palette";
     EXPECT_FALSE(pixelFormat(PixelFormat32bppCMYK).stored());
     EXPECT_EQ(findPixelFormat(0x0026200B), nullptr) << "a code must match a format exactly";
 }
@@ -98,6 +100,28 @@ TEST(PixelFormat, SixteenBitChannelsRoundTripThroughEightBits)
         std::uint8_t back[2] = {};
         storePixel(format, back, color);
         ASSERT_EQ(bytesText(back, 2), bytesText(pixel, 2)) << hex(color);
+    }
+}
+
+// The bulk premultiplied read divides by multiplying with a reciprocal; it
+// must agree with the plain division for every alpha and channel value,
+// including channels above alpha (which saturate).
+TEST(PixelFormat, PremultipliedRowsReadAsThePlainDivisionGives)
+{
+    const PixelFormatDescriptor& format = pixelFormat(PixelFormat32bppPARGB);
+    std::vector<ARGB> pixels;
+    for (std::uint32_t alpha = 0; alpha < 256; ++alpha)
+        for (std::uint32_t channel = 0; channel < 256; ++channel)
+            pixels.push_back(makeArgb(alpha, channel, 255 - channel, channel / 2));
+    std::vector<ARGB> read(pixels.size());
+    loadRow(format, reinterpret_cast<const std::uint8_t*>(pixels.data()), read.data(), static_cast<int>(read.size()));
+    int mismatches = 0;
+    for (std::size_t index = 0; index < pixels.size() && mismatches < 8; ++index) {
+        if (read[index] != unpremultiply(pixels[index])) {
+            ++mismatches;
+            ADD_FAILURE() << hex(pixels[index]) << ": expected " << hex(unpremultiply(pixels[index])) << ", actual "
+                          << hex(read[index]);
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "image/bitmap_lock.h"
 #include "image/image.h"
 #include "image/pixel_surface.h"
 
@@ -22,8 +23,9 @@ public:
     // InvalidParameter for a size below 1, a format that is not one, a stride
     // that is not a multiple of 4 or shorter than a row, or caller rows that
     // would span more than 2^31 - 1 bytes; NotImplemented for
-    // the indexed and CMYK formats; OutOfMemory when the pixels would exceed
+    // CMYK; OutOfMemory when the pixels would exceed
     // the engine's block limit (before allocating) or memory is exhausted.
+    // An indexed bitmap starts with its format's standard palette.
     static GpStatus create(
         INT width, INT height, INT stride, PixelFormat format, BYTE* scan0, std::unique_ptr<Bitmap>& result);
 
@@ -34,11 +36,41 @@ public:
     GUID rawFormat() const override { return rawFormat_; }
     float horizontalResolution() const override { return horizontalResolution_; }
     float verticalResolution() const override { return verticalResolution_; }
+    UINT flags() const override;
     GpStatus clone(std::unique_ptr<Image>& result) const override;
 
-    // InvalidParameter for coordinates outside the bitmap.
+    // A copy of `area` in `format` (PixelFormatUndefined, the interface's
+    // "don't care", keeps the bitmap's own),
+    // with the bitmap's resolution and raw format. A copy into an indexed
+    // format takes the bitmap's palette when the format is its own, the
+    // format's standard palette otherwise, each pixel becoming the nearest
+    // entry. InvalidParameter for an area not wholly inside or empty, or a
+    // format that is not one; NotImplemented for CMYK; OutOfMemory as for
+    // `create`.
+    GpStatus cloneArea(const GpRect& area, PixelFormat format, std::unique_ptr<Bitmap>& result);
+
+    // InvalidParameter for coordinates outside the bitmap. Setting a pixel
+    // of an indexed bitmap stores the palette entry nearest the colour.
     GpStatus getPixel(INT x, INT y, ARGB& color);
     GpStatus setPixel(INT x, INT y, ARGB color);
+
+    // Locks `area` (null: the whole bitmap) in `format` and fills `data`
+    // (see BitmapLock). InvalidParameter for flags with undocumented bits,
+    // an area not wholly inside or empty, a format that is not one (or
+    // CMYK); WrongState while another lock is open. `data` is untouched on
+    // failure.
+    GpStatus lockBits(const GpRect* area, UINT flags, PixelFormat format, BitmapData& data);
+    // Ends the open lock, copying written pixels back. WrongState when no
+    // lock is open; InvalidParameter when `data` is not the lock's record.
+    GpStatus unlockBits(const BitmapData& data);
+
+    // The bitmap's colour table: an indexed bitmap's colours, and for any
+    // other bitmap the colours a conversion into an indexed format uses
+    // (empty until one is set).
+    const Palette& palette() const { return surface_->palette(); }
+    // Keeps a copy of `palette` (1 to 256 entries, else InvalidParameter);
+    // an indexed bitmap's pixels keep their indices.
+    GpStatus setPalette(const ColorPalette& palette);
 
     // InvalidParameter unless both are positive and finite.
     GpStatus setResolution(REAL horizontal, REAL vertical);
@@ -46,11 +78,25 @@ public:
     PixelSurface& surface() const { return *surface_; }
     const std::shared_ptr<PixelSurface>& sharedSurface() const { return surface_; }
 
+    // For turning (image/rotate_flip): whether a lock is open, during which
+    // the pixels must stay where the lock's record says they are; and the
+    // bitmap's pixels becoming `surface`, in the same format and with the
+    // same palette, with the resolutions that go with its axes. Contexts
+    // already open keep the surface they were made on.
+    bool locked() const { return lock_ != nullptr; }
+    void replaceSurface(std::shared_ptr<PixelSurface> surface, float horizontalResolution, float verticalResolution)
+    {
+        surface_ = std::move(surface);
+        horizontalResolution_ = horizontalResolution;
+        verticalResolution_ = verticalResolution;
+    }
+
 private:
     std::shared_ptr<PixelSurface> surface_;
     GUID rawFormat_;
     float horizontalResolution_;
     float verticalResolution_;
+    std::unique_ptr<BitmapLock> lock_; // the open lock, if any
 };
 
 } // namespace engine

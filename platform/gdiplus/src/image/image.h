@@ -22,6 +22,8 @@ public:
     virtual GUID rawFormat() const = 0;
     virtual float horizontalResolution() const = 0;
     virtual float verticalResolution() const = 0;
+    // ImageFlags bits describing the pixels and where they came from.
+    virtual UINT flags() const = 0;
 
     // An independent copy with its own pixels; OutOfMemory when they cannot
     // be allocated, leaving `result` as it was.

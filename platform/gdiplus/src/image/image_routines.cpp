@@ -109,6 +109,11 @@ GpStatus GdipGetImageVerticalResolution(GpImage* image, REAL* resolution)
     return getProperty<Image>(image, resolution, &Image::verticalResolution);
 }
 
+GpStatus GdipGetImageFlags(GpImage* image, UINT* flags)
+{
+    return getProperty<Image>(image, flags, &Image::flags);
+}
+
 GpStatus GdipGetImageRawFormat(GpImage* image, GUID* format)
 {
     return getProperty<Image>(image, format, &Image::rawFormat);

@@ -1,6 +1,8 @@
 #include "image/pixel_format.h"
 
 #include "image/color_math.h"
+#include "image/palette.h"
+#include "image/pixel_conversion.h"
 
 #include <array>
 #include <cassert>
@@ -101,6 +103,38 @@ std::uint32_t to8(std::uint32_t value16)
     return (value16 * 255 + 32767) / 65535;
 }
 
+// Premultiplied to straight as color_math's unpremultiply computes it,
+// (c * 255 + a / 2) / a saturated at 255, with the division replaced by a
+// multiplication: reading a premultiplied bitmap is a common bulk
+// conversion (locks, clones, encoding) and three divisions per pixel cost
+// several times a copy of the pixels. For every a and every c <= 255,
+// (c * 255 + a / 2) * ceil(2^32 / a) >> 32 is the exact quotient, since
+// the numerator stays below 2^16 and a below 2^8.
+struct Reciprocals {
+    std::array<std::uint64_t, 256> values{};
+    constexpr Reciprocals()
+    {
+        for (std::uint64_t alpha = 1; alpha < 256; ++alpha)
+            values[alpha] = ((std::uint64_t{1} << 32) + alpha - 1) / alpha;
+    }
+};
+constexpr Reciprocals reciprocals;
+
+inline ARGB unpremultiplyByTable(ARGB color)
+{
+    const std::uint32_t alpha = alphaOf(color);
+    if (alpha == 255)
+        return color;
+    if (alpha == 0)
+        return 0;
+    const std::uint64_t reciprocal = reciprocals.values[alpha];
+    auto channel = [alpha, reciprocal](std::uint32_t value) {
+        const auto result = static_cast<std::uint32_t>(((value * 255 + alpha / 2) * reciprocal) >> 32);
+        return result > 255 ? 255u : result;
+    };
+    return makeArgb(alpha, channel(redOf(color)), channel(greenOf(color)), channel(blueOf(color)));
+}
+
 } // namespace
 
 const PixelFormatDescriptor* findPixelFormat(PixelFormat code)
@@ -185,6 +219,10 @@ void storePixel(const PixelFormatDescriptor& format, std::uint8_t* pixel, ARGB c
 
 void loadRow(const PixelFormatDescriptor& format, const std::uint8_t* source, ARGB* target, int count)
 {
+    if (format.indexed()) {
+        readPixels({format, Palette::standard(format.code)}, source, 0, count, target);
+        return;
+    }
     switch (format.code) {
     case PixelFormat32bppARGB:
         std::memcpy(target, source, static_cast<std::size_t>(count) * 4);
@@ -193,7 +231,7 @@ void loadRow(const PixelFormatDescriptor& format, const std::uint8_t* source, AR
         for (int x = 0; x < count; ++x) {
             ARGB pixel;
             std::memcpy(&pixel, source + 4 * x, 4);
-            target[x] = unpremultiply(pixel);
+            target[x] = unpremultiplyByTable(pixel);
         }
         return;
     case PixelFormat32bppRGB:
@@ -218,6 +256,10 @@ void loadRow(const PixelFormatDescriptor& format, const std::uint8_t* source, AR
 
 void storeRow(const PixelFormatDescriptor& format, const ARGB* source, std::uint8_t* target, int count)
 {
+    if (format.indexed()) {
+        writePixels({format, Palette::standard(format.code)}, target, 0, count, source);
+        return;
+    }
     switch (format.code) {
     case PixelFormat32bppARGB:
         std::memcpy(target, source, static_cast<std::size_t>(count) * 4);

@@ -37,9 +37,9 @@ struct PixelFormatDescriptor {
     bool premultiplied() const { return code & PixelFormatPAlpha; }
     bool extended() const { return code & PixelFormatExtended; }
 
-    // Whether the engine keeps bitmaps in this format: every format whose
-    // channels the descriptor states (all but the indexed ones and CMYK).
-    bool stored() const { return red.bits != 0; }
+    // Whether the engine keeps bitmaps in this format: the indexed formats
+    // and every format whose channels the descriptor states (all but CMYK).
+    bool stored() const { return red.bits != 0 || indexed(); }
 };
 
 // The descriptor of `code`, or null for a value that is not a format.
@@ -50,8 +50,14 @@ const PixelFormatDescriptor* findPixelFormat(PixelFormat code);
 const PixelFormatDescriptor& pixelFormat(PixelFormat code);
 
 // One pixel of a stored format to straight ARGB and back. Channels wider
-// than 8 bits are rounded to 8; a format without alpha reads as opaque and
-// drops alpha on writing; a gray format writes the colour's luminance.
+// than 8 bits are rounded to 8 (v * 255 / 65535 to nearest) and 8-bit
+// channels widen by v * 257, so 8 bits survive a round trip exactly; a
+// format without alpha reads as opaque and drops alpha on writing; a gray
+// format writes the colour's Rec. 601 luminance (0.299 R + 0.587 G +
+// 0.114 B, rounded) and reads as that gray in all three channels. These
+// take no palette: an indexed format is read through its standard palette
+// (image/palette.h); a bitmap's own palette is applied by
+// image/pixel_conversion.h and PixelSurface.
 ARGB loadPixel(const PixelFormatDescriptor& format, const std::uint8_t* pixel);
 void storePixel(const PixelFormatDescriptor& format, std::uint8_t* pixel, ARGB color);
 

@@ -2,6 +2,7 @@
 
 #include "core/checked_size.h"
 #include "core/failure.h"
+#include "image/pixel_conversion.h"
 #include "image/pixel_span.h"
 
 #include <algorithm>
@@ -35,6 +36,7 @@ GpStatus PixelSurface::allocate(
     // surfaces ever describe other colours.
     surface->columns_.push_back(ColumnSpan{0, width, 0});
     surface->rowWritten_.assign(static_cast<std::size_t>(height), false);
+    surface->palette_ = Palette::standard(format.code);
     result = std::move(surface);
     return Ok;
 }
@@ -48,6 +50,7 @@ std::shared_ptr<PixelSurface> PixelSurface::wrap(
     surface->stride_ = stride;
     surface->format_ = &format;
     surface->scan0_ = scan0;
+    surface->palette_ = Palette::standard(format.code);
     return surface;
 }
 
@@ -152,16 +155,29 @@ const std::uint32_t* PixelSurface::describedRow()
     return describedRow_.data();
 }
 
+void PixelSurface::setPalette(Palette palette)
+{
+    // Drawing in progress was converted with the old colours; it is
+    // settled with them before they change.
+    settle();
+    palette_ = std::move(palette);
+}
+
 ARGB PixelSurface::pixel(int x, int y)
 {
-    const std::uint8_t* pixels = row(y);
-    return loadPixel(*format_, pixels + static_cast<std::size_t>(x) * format_->bytesPerPixel());
+    ARGB color = 0;
+    engine::readPixels({*format_, palette_}, row(y), x, 1, &color);
+    return color;
 }
 
 void PixelSurface::setPixel(int x, int y, ARGB color)
 {
-    std::uint8_t* pixels = writableRow(y).data();
-    storePixel(*format_, pixels + static_cast<std::size_t>(x) * format_->bytesPerPixel(), color);
+    writePixels({*format_, palette_}, writableRow(y).data(), x, 1, &color);
+}
+
+void PixelSurface::readPixels(int y, int left, int count, ARGB* target)
+{
+    engine::readPixels({*format_, palette_}, readRow(y), left, count, target);
 }
 
 Canvas PixelSurface::canvas()
@@ -207,7 +223,8 @@ Canvas PixelSurface::currentCanvas()
         if (!working_)
             throw std::bad_alloc();
         for (int y = 0; y < height_; ++y)
-            loadRow(*format_, ownRow(y), reinterpret_cast<ARGB*>(working_.data() + y * rowBytes), width_);
+            engine::readPixels(
+                {*format_, palette_}, ownRow(y), 0, width_, reinterpret_cast<ARGB*>(working_.data() + y * rowBytes));
     }
     canvas.pixels = working_.data();
     canvas.stride = static_cast<std::ptrdiff_t>(rowBytes);
@@ -252,7 +269,8 @@ void PixelSurface::settle()
         return;
     const std::size_t rowBytes = static_cast<std::size_t>(width_) * 4;
     for (int y = 0; y < height_; ++y)
-        storeRow(*format_, reinterpret_cast<const ARGB*>(working_.data() + y * rowBytes), ownRow(y), width_);
+        writePixels(
+            {*format_, palette_}, ownRow(y), 0, width_, reinterpret_cast<const ARGB*>(working_.data() + y * rowBytes));
     working_ = PixelBlock{};
 }
 

@@ -2,6 +2,7 @@
 
 #include "graphics/coverage.h"
 #include "image/canvas.h"
+#include "image/palette.h"
 #include "image/pixel_format.h"
 #include "memory/pixel_block.h"
 
@@ -101,9 +102,21 @@ public:
     // so an encoder reading a plain background never writes the image.
     const std::uint8_t* readRow(int y);
 
-    // One pixel as straight ARGB; the coordinates must be inside.
+    // The colour table of an indexed surface (empty for other formats). A
+    // new indexed surface starts with its format's standard palette.
+    const Palette& palette() const { return palette_; }
+    // Replaces the colour table; the indices in the pixels stay as they are.
+    void setPalette(Palette palette);
+
+    // One pixel as straight ARGB; the coordinates must be inside. An
+    // indexed surface reads its palette entry and writes the index of the
+    // nearest entry.
     ARGB pixel(int x, int y);
     void setPixel(int x, int y, ARGB color);
+
+    // Pixels left <= x < left + count of row y as straight ARGB, through
+    // the surface's own palette; the span must be inside.
+    void readPixels(int y, int left, int count, ARGB* target);
 
     // Where drawing goes, valid for the rows of `rows` (all rows when
     // omitted) until the next call on this surface.
@@ -159,6 +172,7 @@ private:
     int rowsWritten_ = 0;
     bool memoryZero_ = false; // the memory holds zeros, so zero spans need no writing
     PixelBlock working_;      // straight ARGB copy while drawing in another format
+    Palette palette_;         // the colours of an indexed format's indices
 };
 
 } // namespace engine
