@@ -1,6 +1,7 @@
 #include "recording_fake.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <optional>
 #include <tuple>
@@ -65,18 +66,65 @@ void CopyPointee(Argument& argument, const Pointee* pointer, std::optional<std::
     }
 }
 
-template <typename Tuple, std::size_t Index> std::optional<std::int64_t> CountAfter(const Tuple& arguments)
+// The parameter names of a routine, in order, from its list entry's
+// parameter text "(GpBitmap* bitmap, const GpRect* rect, UINT flags)".
+std::vector<std::string> ParameterNames(std::string_view parameters)
+{
+    std::vector<std::string> names;
+    const auto isNamePart = [](char each) { return std::isalnum(static_cast<unsigned char>(each)) || each == '_'; };
+    std::size_t start = 0;
+    while (start < parameters.size()) {
+        std::size_t end = parameters.find_first_of(",)", start);
+        if (end == std::string_view::npos)
+            end = parameters.size();
+        std::size_t nameEnd = end;
+        while (nameEnd > start && !isNamePart(parameters[nameEnd - 1]))
+            --nameEnd;
+        std::size_t nameStart = nameEnd;
+        while (nameStart > start && isNamePart(parameters[nameStart - 1]))
+            --nameStart;
+        if (nameEnd > nameStart)
+            names.emplace_back(parameters.substr(nameStart, nameEnd - nameStart));
+        start = end + 1;
+    }
+    return names;
+}
+
+// Whether the integer parameter `name` right after an array of `pointeeSize`
+// byte elements counts them. Only counts and lengths do, and a size only for
+// bytes: a flags word, a unit, a frame index or a buffer size after a single
+// record is no count, and copying that many records would read past it.
+bool CountsElements(std::string_view name, std::size_t pointeeSize)
+{
+    const auto endsWith = [&](std::string_view suffix) {
+        return name.size() >= suffix.size() && name.substr(name.size() - suffix.size()) == suffix;
+    };
+    return name == "count" || endsWith("Count") || name == "length" || (name == "size" && pointeeSize == 1);
+}
+
+template <typename Tuple, std::size_t Index>
+std::optional<std::int64_t> CountAfter(const Tuple& arguments, const std::vector<std::string>& names)
 {
     if constexpr (Index + 1 < std::tuple_size_v<Tuple>) {
         using Next = std::tuple_element_t<Index + 1, Tuple>;
-        if constexpr (IsCount<Next>)
-            return static_cast<std::int64_t>(std::get<Index + 1>(arguments));
+        using Pointee = std::remove_cv_t<std::remove_pointer_t<std::tuple_element_t<Index, Tuple>>>;
+        constexpr std::size_t pointeeSize = [] {
+            if constexpr (std::is_void_v<Pointee> || !Complete<Pointee>)
+                return std::size_t{0};
+            else
+                return sizeof(Pointee);
+        }();
+        if constexpr (IsCount<Next>) {
+            if (Index + 1 < names.size() && CountsElements(names[Index + 1], pointeeSize))
+                return static_cast<std::int64_t>(std::get<Index + 1>(arguments));
+        }
     }
     return std::nullopt;
 }
 
 template <typename Tuple, std::size_t... Index>
-std::vector<Argument> RecordAll(const Tuple& arguments, std::index_sequence<Index...>)
+std::vector<Argument> RecordAll(
+    const Tuple& arguments, const std::vector<std::string>& names, std::index_sequence<Index...>)
 {
     std::vector<Argument> recorded;
     (
@@ -84,7 +132,7 @@ std::vector<Argument> RecordAll(const Tuple& arguments, std::index_sequence<Inde
             using T = std::tuple_element_t<Index, Tuple>;
             Argument argument = RecordOne<T>(std::get<Index>(arguments));
             if constexpr (std::is_pointer_v<T> && std::is_const_v<std::remove_pointer_t<T>>)
-                CopyPointee(argument, std::get<Index>(arguments), CountAfter<Tuple, Index>(arguments));
+                CopyPointee(argument, std::get<Index>(arguments), CountAfter<Tuple, Index>(arguments, names));
             recorded.push_back(std::move(argument));
         }(),
         ...);
@@ -123,12 +171,14 @@ template <typename T> void WriteOutput(T value, const std::vector<std::uint8_t>&
 template <typename Signature> struct Faked;
 
 template <typename Result, typename... Parameters> struct Faked<Result(Parameters...)> {
-    template <const char* Name, std::function<Result(Parameters...)> RecordingFake::Hooks::*Hook>
+    template <const char* Name, const char* ParameterText,
+        std::function<Result(Parameters...)> RecordingFake::Hooks::*Hook>
     static Result Call(Parameters... parameters)
     {
+        static const std::vector<std::string> names = ParameterNames(ParameterText);
         RecordingFake& fake = RecordingFake::Current();
         auto arguments = std::make_tuple(parameters...);
-        fake.Record({Name, RecordAll(arguments, std::index_sequence_for<Parameters...>())});
+        fake.Record({Name, RecordAll(arguments, names, std::index_sequence_for<Parameters...>())});
         if (const auto& hook = fake.on.*Hook)
             return hook(parameters...);
         if constexpr (sizeof...(Parameters) > 0) {
@@ -146,7 +196,9 @@ template <typename Result, typename... Parameters> struct Faked<Result(Parameter
     }
 };
 
-#define QUILLORY_ROUTINE(name, result, parameters) constexpr char name##Name[] = #name;
+#define QUILLORY_ROUTINE(name, result, parameters)                                                                     \
+    constexpr char name##Name[] = #name;                                                                               \
+    constexpr char name##Parameters[] = #parameters;
 #include <gdiplus/flat_routines.def>
 #undef QUILLORY_ROUTINE
 
@@ -154,7 +206,7 @@ FlatRoutines FakeTable()
 {
     FlatRoutines table;
 #define QUILLORY_ROUTINE(name, result, parameters)                                                                     \
-    table.name = &Faked<result parameters>::Call<name##Name, &RecordingFake::Hooks::name>;
+    table.name = &Faked<result parameters>::Call<name##Name, name##Parameters, &RecordingFake::Hooks::name>;
 #include <gdiplus/flat_routines.def>
 #undef QUILLORY_ROUTINE
     return table;

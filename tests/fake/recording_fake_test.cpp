@@ -31,6 +31,30 @@ TEST(RecordingFake, RecordsTextRecordsAndArraysBehindConstPointers)
     EXPECT_FLOAT_EQ(copied[2].Y, 6);
 }
 
+TEST(RecordingFake, AnIntegerAfterARecordIsACountOnlyWhenItsNameSaysSo)
+{
+    // A flags word, a unit or a frame index after a single record is no count:
+    // copying that many records would read past the caller's one.
+    RecordingFake fake;
+    const GpRect area{1, 2, 3, 4};
+    BitmapData data{};
+    Flat().GdipBitmapLockBits(nullptr, &area, ImageLockModeRead | ImageLockModeWrite, PixelFormat32bppARGB, &data);
+    const GUID dimension{};
+    Flat().GdipImageSelectActiveFrame(nullptr, &dimension, 7);
+    const CLSID encoder{};
+    Flat().GdipGetEncoderParameterList(nullptr, &encoder, 4096, nullptr);
+    const BYTE regionData[5] = {1, 2, 3, 4, 5};
+    GpRegion* region = nullptr;
+    Flat().GdipCreateRegionRgnData(regionData, 5, &region);
+
+    ASSERT_EQ(fake.Calls().size(), 4u);
+    EXPECT_EQ(fake.Calls()[0].arguments[1].As<GpRect>().size(), 1u) << "flags";
+    EXPECT_EQ(fake.Calls()[1].arguments[1].As<GUID>().size(), 1u) << "a frame index";
+    EXPECT_EQ(fake.Calls()[2].arguments[1].As<CLSID>().size(), 1u) << "a buffer size after a class id";
+    EXPECT_EQ(fake.Calls()[3].arguments[0].data, std::vector<std::uint8_t>(regionData, regionData + 5))
+        << "a size in bytes";
+}
+
 TEST(RecordingFake, IssuesDistinctHandlesOnlyOnSuccess)
 {
     RecordingFake fake;

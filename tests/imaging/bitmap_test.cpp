@@ -1,29 +1,82 @@
-// Bitmap: creation with platform-allocated pixels and release through the
-// bitmap's own copy of the handle.
+// Bitmap: creations and loads through the bitmap routines, release through
+// the bitmap's own copy of the handle, pixel access, area clones, effects and
+// turning by any angle.
 
 #include "bitmap.h"
 
+#include "conversions.h"
 #include "fake_fixture.h"
+#include "graphics.h"
+
+#include <win32/win32.h>
 
 #include <gmock/gmock.h>
+
+#include <cstdlib>
 
 namespace quillory::testing {
 namespace {
 
 struct BitmapProbe : Bitmap {
     std::vector<Handle> Copies() const { return {NativeHandle, ClassHandle, BitmapHandle}; }
+    MemoryStream& Stream() { return LoadStream; }
 };
+
+template <typename Object> Object FakeObject(std::uintptr_t value)
+{
+    return reinterpret_cast<Object>(value);
+}
 
 using BitmapTest = FakeTest;
 
 TEST_F(BitmapTest, OneCallOperations)
 {
+    // A refusing platform that still wrote a handle or a colour does not make
+    // it an answer.
+    fake.SetOutput<ARGB>("GdipBitmapGetPixel", 0x80FF4020);
+    fake.on.GdipCreateHICONFromBitmap = [this](GpBitmap*, HICON* created) {
+        *created = FakeObject<HICON>(0x1C0);
+        return fake.StatusFor("GdipCreateHICONFromBitmap");
+    };
+    fake.on.GdipCreateHBITMAPFromBitmap = [this](GpBitmap*, HBITMAP* created, ARGB) {
+        *created = FakeObject<HBITMAP>(0x4B);
+        return fake.StatusFor("GdipCreateHBITMAPFromBitmap");
+    };
+
     // Stride 0 and no memory: the platform allocates the pixels.
-    BitmapProbe created[4];
+    BitmapProbe created[20];
     Bitmap held;
     held.SetNativeHandle(FakeHandle(0xB3));
+    const Handle bitmap = FakeHandle(0xB3);
+    Graphics context;
+    context.SetNativeHandle(FakeHandle(0x6C));
+    Bitmap clones[4];
+    std::uint8_t pixels[2 * 12] = {};
+    BITMAPINFO info{};
+    const Bytes wideName = {'b', 0, '.', 0, 'p', 0, 'n', 0, 'g', 0, 0, 0};
+    const auto resourceNumber = FakeObject<const WCHAR*>(101);
     const auto any = ExpectedArgument::Any();
+    const auto hbitmap = [&](ARGB background) {
+        return std::uint64_t(reinterpret_cast<std::uintptr_t>(held.GetHBITMAP(background)));
+    };
+    const auto hicon = [&] { return std::uint64_t(reinterpret_cast<std::uintptr_t>(held.GetHICON())); };
+    const auto pixel = [&] { return std::uint64_t{held.GetPixel(3, -1)}; };
+
     RunTable({
+        {"LoadFromFile", [&] { return created[4].LoadFromFile("b.png"); }, "GdipCreateBitmapFromFile", {u"b.png", any},
+            Ok, true},
+        {"LoadFromFile with colour management", [&] { return created[5].LoadFromFile("b.png", true); },
+            "GdipCreateBitmapFromFileICM", {u"b.png", any}, Ok, true},
+        {"LoadFromFileWide", [&] { return created[6].LoadFromFileWide(wideName); }, "GdipCreateBitmapFromFile",
+            {u"b.png", any}, Ok, true},
+        {"LoadFromFileWide refused by the platform", [&] { return created[7].LoadFromFileWide(wideName, true); },
+            "GdipCreateBitmapFromFileICM", {u"b.png", any}, FileNotFound, false},
+        {"CreateFromScan0 over the caller's rows",
+            [&] { return created[8].CreateFromScan0(3, 2, 12, PixelFormat32bppRGB, pixels); },
+            "GdipCreateBitmapFromScan0", {3, 2, 12, PixelFormat32bppRGB, pixels, any}, Ok, true},
+        {"CreateFromScan0 with bottom-up rows",
+            [&] { return created[9].CreateFromScan0(3, 2, -12, PixelFormat32bppARGB, pixels + 12); },
+            "GdipCreateBitmapFromScan0", {3, 2, -12, PixelFormat32bppARGB, pixels + 12, any}, Ok, true},
         {"Create the renderer's bitmap, format left out: 32bppARGB", [&] { return created[0].Create(1080, 1920); },
             "GdipCreateBitmapFromScan0", {1080, 1920, 0, PixelFormat32bppARGB, nullptr, any}, Ok, true},
         {"Create with a format given", [&] { return created[1].Create(3, 5, PixelFormat24bppRGB); },
@@ -33,14 +86,183 @@ TEST_F(BitmapTest, OneCallOperations)
             {-4, 0, 0, PixelFormat32bppARGB, nullptr, any}, Ok, true},
         {"Create refused", [&] { return created[3].Create(1 << 20, 1 << 20); }, "GdipCreateBitmapFromScan0",
             {1 << 20, 1 << 20, 0, PixelFormat32bppARGB, nullptr, any}, OutOfMemory, false},
-        {"GetWidth acts on the bitmap", [&] { return std::uint64_t{held.GetWidth()}; }, "GdipGetImageWidth",
-            {FakeHandle(0xB3), any}, Ok, std::uint64_t{0}},
+        {"CreateFromGraphics passes the context's handle",
+            [&] { return created[10].CreateFromGraphics(7, 9, context); }, "GdipCreateBitmapFromGraphics",
+            {7, 9, FakeHandle(0x6C), any}, Ok, true},
+        {"CreateFromGdiDib", [&] { return created[11].CreateFromGdiDib(&info, pixels); }, "GdipCreateBitmapFromGdiDib",
+            {&info, pixels, any}, Ok, true},
+        {"CreateFromHBITMAP, palette left out",
+            [&] { return created[12].CreateFromHBITMAP(FakeObject<HBITMAP>(0x4B1)); }, "GdipCreateBitmapFromHBITMAP",
+            {FakeHandle(0x4B1), nullptr, any}, Ok, true},
+        {"CreateFromHBITMAP with a palette",
+            [&] { return created[13].CreateFromHBITMAP(FakeObject<HBITMAP>(0x4B1), FakeObject<HPALETTE>(0x9A1)); },
+            "GdipCreateBitmapFromHBITMAP", {FakeHandle(0x4B1), FakeHandle(0x9A1), any}, InvalidParameter, false},
+        {"CreateFromHICON", [&] { return created[14].CreateFromHICON(FakeObject<HICON>(0x1C1)); },
+            "GdipCreateBitmapFromHICON", {FakeHandle(0x1C1), any}, Ok, true},
+        {"CreateFromResource by name",
+            [&] { return created[15].CreateFromResource(FakeObject<HINSTANCE>(0x400), WideText(wideName)); },
+            "GdipCreateBitmapFromResource", {FakeHandle(0x400), u"b.png", any}, Ok, true},
+        {"CreateFromResource by number: passed through as the pointer it is",
+            [&] { return created[16].CreateFromResource(FakeObject<HINSTANCE>(0x400), resourceNumber); },
+            "GdipCreateBitmapFromResource", {FakeHandle(0x400), FakeHandle(101), any}, NotImplemented, false},
+        {"GetHBITMAP, background left out: transparent black", [&] { return hbitmap(0); },
+            "GdipCreateHBITMAPFromBitmap", {bitmap, any, 0}, Ok, std::uint64_t{0x4B}},
+        {"GetHBITMAP over a background", [&] { return hbitmap(0xFF102030); }, "GdipCreateHBITMAPFromBitmap",
+            {bitmap, any, 0xFF102030u}, Ok, std::uint64_t{0x4B}},
+        {"GetHBITMAP refused", [&] { return hbitmap(0); }, "GdipCreateHBITMAPFromBitmap", {bitmap, any, 0}, OutOfMemory,
+            std::uint64_t{0}},
+        {"GetHICON", hicon, "GdipCreateHICONFromBitmap", {bitmap, any}, Ok, std::uint64_t{0x1C0}},
+        {"GetHICON refused", hicon, "GdipCreateHICONFromBitmap", {bitmap, any}, InvalidParameter, std::uint64_t{0}},
+        {"CloneArea",
+            [&] {
+                return held.CloneArea({0.5f, 1.0f, 2.25f, 3.0f}, PixelFormat24bppRGB, clones[0]);
+            },
+            "GdipCloneBitmapArea", {0.5f, 1.0f, 2.25f, 3.0f, PixelFormat24bppRGB, bitmap, any}, Ok, true},
+        {"CloneArea refused",
+            [&] {
+                return held.CloneArea({0, 0, 9, 9}, PixelFormat32bppARGB, clones[1]);
+            },
+            "GdipCloneBitmapArea", {0.0f, 0.0f, 9.0f, 9.0f, PixelFormat32bppARGB, bitmap, any}, OutOfMemory, false},
+        {"CloneAreaI",
+            [&] {
+                return held.CloneAreaI({1, 2, 3, 4}, PixelFormat8bppIndexed, clones[2]);
+            },
+            "GdipCloneBitmapAreaI", {1, 2, 3, 4, PixelFormat8bppIndexed, bitmap, any}, Ok, true},
+        {"CloneAreaI refused",
+            [&] {
+                return held.CloneAreaI({-1, 0, 3, 4}, PixelFormat32bppARGB, clones[3]);
+            },
+            "GdipCloneBitmapAreaI", {-1, 0, 3, 4, PixelFormat32bppARGB, bitmap, any}, InvalidParameter, false},
+        {"GetPixel", pixel, "GdipBitmapGetPixel", {bitmap, 3, -1, any}, Ok, std::uint64_t{0x80FF4020}},
+        {"GetPixel refused: transparent black", pixel, "GdipBitmapGetPixel", {bitmap, 3, -1, any}, InvalidParameter,
+            std::uint64_t{0}},
+        {"SetPixel", [&] { return held.SetPixel(0, 4, 0x01020304); }, "GdipBitmapSetPixel", {bitmap, 0, 4, 0x01020304u},
+            Ok, true},
+        {"SetPixel refused", [&] { return held.SetPixel(-1, 4, 0xFFFFFFFF); }, "GdipBitmapSetPixel",
+            {bitmap, -1, 4, 0xFFFFFFFFu}, InvalidParameter, false},
+        {"SetResolution", [&] { return held.SetResolution(72.5f, 300.0f); }, "GdipBitmapSetResolution",
+            {bitmap, 72.5f, 300.0f}, Ok, true},
+        {"SetResolution refused", [&] { return held.SetResolution(0.0f, -1.0f); }, "GdipBitmapSetResolution",
+            {bitmap, 0.0f, -1.0f}, InvalidParameter, false},
+        {"GetWidth, inherited, acts on the bitmap", [&] { return std::uint64_t{held.GetWidth()}; }, "GdipGetImageWidth",
+            {bitmap, any}, Ok, std::uint64_t{0}},
+        {"GetPixelFormat, inherited, acts on the bitmap", [&] { return std::uint64_t(held.GetPixelFormat()); },
+            "GdipGetImagePixelFormat", {bitmap, any}, Ok, std::uint64_t{0}},
     });
-    for (std::size_t index = 0; index < 3; ++index) {
+    for (const std::size_t index : {0, 1, 2, 4, 5, 6, 8, 9, 10, 11, 12, 14, 15}) {
+        SCOPED_TRACE(index);
         EXPECT_NE(created[index].GetNativeHandle(), nullptr);
         EXPECT_THAT(created[index].Copies(), ::testing::Each(created[index].GetNativeHandle()));
     }
+    EXPECT_NE(clones[0].GetNativeHandle(), nullptr);
+    EXPECT_NE(clones[2].GetNativeHandle(), nullptr);
+    EXPECT_EQ(held.GetNativeHandle(), bitmap) << "area clones leave the source as it was";
     held.SetNativeHandle(nullptr);
+    context.SetNativeHandle(nullptr);
+}
+
+TEST_F(BitmapTest, LoadFromBytesReadsThroughTheLoadStreamWithTheBitmapRoutines)
+{
+    const Bytes encoded = {'B', 'M', 0x3A, 0, 0, 0};
+    struct Case {
+        bool useIcm;
+        const char* routine;
+    };
+    for (const auto& each : {Case{false, "GdipCreateBitmapFromStream"}, Case{true, "GdipCreateBitmapFromStreamICM"}}) {
+        SCOPED_TRACE(each.routine);
+        fake.ClearCalls();
+        Bytes streamed;
+        const auto load = [&streamed](IStream* stream, GpBitmap** created) {
+            streamed.assign(16, 0);
+            ULONG count = 0;
+            stream->lpVtbl->Read(stream, streamed.data(), static_cast<ULONG>(streamed.size()), &count);
+            streamed.resize(count);
+            *created = FakeObject<GpBitmap*>(0xB15);
+            return GpStatus{Ok};
+        };
+        fake.on.GdipCreateBitmapFromStream = load;
+        fake.on.GdipCreateBitmapFromStreamICM = load;
+
+        BitmapProbe bitmap;
+        EXPECT_TRUE(bitmap.LoadFromBytes(encoded, each.useIcm));
+        EXPECT_EQ(LastStatus, Ok);
+        EXPECT_EQ(streamed, encoded);
+        EXPECT_EQ(OnlyCall(each.routine).arguments[0].pointer, bitmap.Stream().GetStream());
+        EXPECT_THAT(bitmap.Copies(), ::testing::Each(FakeHandle(0xB15)));
+        EXPECT_EQ(fake.RoutinesCalled(), std::vector<std::string>{each.routine});
+
+        // The stream stays open for the platform until the bitmap goes, and
+        // is closed before the bitmap is released.
+        const HGLOBAL block = bitmap.Stream().GetHGlobal();
+        EXPECT_EQ(GlobalSize(block), encoded.size());
+        fake.on.GdipDisposeImage = [&](GpImage* image) {
+            EXPECT_EQ(image, FakeObject<GpImage*>(0xB15));
+            EXPECT_EQ(GlobalSize(block), 0u);
+            return GpStatus{Ok};
+        };
+        EXPECT_TRUE(bitmap.Dispose());
+        EXPECT_THAT(bitmap.Copies(), ::testing::Each(nullptr));
+        fake.on.GdipDisposeImage = nullptr;
+    }
+}
+
+TEST_F(BitmapTest, AWideNameWithoutAZeroUnitIsRefusedBeforeAnyCall)
+{
+    BitmapProbe bitmap;
+    EXPECT_FALSE(bitmap.LoadFromFileWide({'b', 0, '.', 0, 'p', 0}));
+    EXPECT_EQ(LastStatus, InvalidParameter);
+    EXPECT_TRUE(fake.Calls().empty());
+    EXPECT_THAT(bitmap.Copies(), ::testing::Each(nullptr));
+}
+
+TEST_F(BitmapTest, AreaClonesHandOverNullAfterAFailure)
+{
+    // The output starts at null and goes to the target whatever the status,
+    // so a refused clone leaves no stale handle in the target.
+    fake.SetStatus("GdipCloneBitmapArea", OutOfMemory);
+    fake.SetStatus("GdipCloneBitmapAreaI", InvalidParameter);
+    Bitmap source;
+    source.SetNativeHandle(FakeHandle(0x50));
+    BitmapProbe targets[2];
+    for (auto& target : targets)
+        target.SetNativeHandle(FakeHandle(0x7A));
+
+    EXPECT_FALSE(source.CloneArea({0, 0, 1, 1}, PixelFormat32bppARGB, targets[0]));
+    EXPECT_EQ(LastStatus, OutOfMemory);
+    EXPECT_FALSE(source.CloneAreaI({0, 0, 1, 1}, PixelFormat32bppARGB, targets[1]));
+    EXPECT_EQ(LastStatus, InvalidParameter);
+    for (auto& target : targets)
+        EXPECT_THAT(target.Copies(), ::testing::Each(nullptr));
+    EXPECT_TRUE(fake.CallsTo("GdipDisposeImage").empty());
+    source.SetNativeHandle(nullptr);
+}
+
+TEST_F(BitmapTest, LockAndUnlockPassTheCallersRecordThrough)
+{
+    std::uint8_t pixels[8] = {};
+    fake.on.GdipBitmapLockBits = [&](GpBitmap*, const GpRect*, UINT, PixelFormat format, BitmapData* data) {
+        *data = {2, 1, 8, format, pixels, 0x5E};
+        return GpStatus{Ok};
+    };
+    Bitmap bitmap;
+    bitmap.SetNativeHandle(FakeHandle(0xB7));
+    BitmapData data{};
+    const Rect area = {1, 2, 2, 1};
+    EXPECT_TRUE(bitmap.LockBits(area, ImageLockModeRead | ImageLockModeWrite, PixelFormat32bppARGB, data));
+    EXPECT_EQ(LastStatus, Ok);
+    EXPECT_EQ(ArgumentMismatches(OnlyCall("GdipBitmapLockBits"),
+                  {FakeHandle(0xB7), ExpectedArgument::Records<GpRect>({area}), ImageLockModeRead | ImageLockModeWrite,
+                      PixelFormat32bppARGB, &data}),
+        "");
+    EXPECT_EQ(data.Scan0, pixels);
+    EXPECT_EQ(data.Stride, 8);
+    EXPECT_EQ(data.Reserved, 0x5Eu);
+
+    fake.SetStatus("GdipBitmapUnlockBits", Win32Error);
+    EXPECT_FALSE(bitmap.UnlockBits(data));
+    EXPECT_EQ(LastStatus, Win32Error);
+    EXPECT_EQ(ArgumentMismatches(OnlyCall("GdipBitmapUnlockBits"), {FakeHandle(0xB7), &data}), "");
+    bitmap.SetNativeHandle(nullptr);
 }
 
 TEST_F(BitmapTest, CreateTakesTheNewBitmapIntoEveryCopy)

@@ -71,7 +71,9 @@ void PixelSurface::writeColumns(int top, int bottom)
     const bool allZero = columns_.size() == 1 && columns_[0].pixel == 0;
     const std::uint32_t* described = (allZero && memoryZero_) ? nullptr : describedRow();
     const std::size_t bytes = rowBytes();
-    for (int y = top; y < bottom; ++y) {
+    // Writing the last described row ends the description (and its
+    // bookkeeping), so the walk stops there.
+    for (int y = top; y < bottom && !columns_.empty(); ++y) {
         if (rowWritten_[y])
             continue;
         if (described)
