@@ -265,6 +265,319 @@ TEST_F(BitmapTest, LockAndUnlockPassTheCallersRecordThrough)
     bitmap.SetNativeHandle(nullptr);
 }
 
+TEST_F(BitmapTest, GetRotatedSizeSpansThePixelCentres)
+{
+    // Radians, sine and cosine rounded to float, corners turned in float.
+    struct Case {
+        float width, height;
+        std::int32_t angle;
+        float newWidth, newHeight;
+    };
+    const Case cases[] = {
+        {100, 50, 0, 99, 49},
+        {100, 50, 30, 110.236511f, 91.9352417f},
+        {100, 50, -30, 110.236511f, 91.9352417f},
+        {100, 50, 89, 50.7203255f, 99.8400879f},
+        {100, 50, 90, 49.0000038f, 99},
+        {100, 50, -90, 49.0000038f, 99},
+        {100, 50, 180, 99.0000076f, 49.0000076f},
+        {100, 50, 45, 104.651802f, 104.651802f},
+        {100, 50, 360, 99.0000076f, 49.0000191f},
+        {3, 7, 30, 4.7320509f, 6.19615221f},
+        {2, 1, 45, 0.707106769f, 0.707106769f},
+        {1, 1, 45, 0, 0},
+    };
+    Bitmap bitmap;
+    for (const auto& each : cases) {
+        SCOPED_TRACE(::testing::Message() << each.width << "x" << each.height << " at " << each.angle);
+        float newWidth = -1;
+        float newHeight = -1;
+        bitmap.GetRotatedSize(each.width, each.height, each.angle, newWidth, newHeight);
+        EXPECT_FLOAT_EQ(newWidth, each.newWidth);
+        EXPECT_FLOAT_EQ(newHeight, each.newHeight);
+    }
+    EXPECT_TRUE(fake.Calls().empty());
+    EXPECT_EQ(LastStatus, UntouchedStatus);
+}
+
+// A 100 x 50 source at 72.5 x 144 DPI; each creation the turn makes answers
+// a handle of its own when it succeeds.
+class RotateByAngleTest : public FakeTest {
+protected:
+    RotateByAngleTest()
+    {
+        fake.SetOutput<UINT>("GdipGetImageWidth", 100);
+        fake.SetOutput<UINT>("GdipGetImageHeight", 50);
+        fake.SetOutput<REAL>("GdipGetImageHorizontalResolution", 72.5f);
+        fake.SetOutput<REAL>("GdipGetImageVerticalResolution", 144.0f);
+        fake.on.GdipCreateBitmapFromScan0 = [this](INT, INT, INT, PixelFormat, BYTE*, GpBitmap** created) {
+            return Issue("GdipCreateBitmapFromScan0", created, Rotated);
+        };
+        fake.on.GdipGetImageGraphicsContext = [this](GpImage*, GpGraphics** created) {
+            return Issue("GdipGetImageGraphicsContext", created, Context);
+        };
+        fake.on.GdipCreateSolidFill = [this](ARGB, GpSolidFill** created) {
+            return Issue("GdipCreateSolidFill", created, Brush);
+        };
+        fake.on.GdipCreateMatrix = [this](GpMatrix** created) { return Issue("GdipCreateMatrix", created, Matrix); };
+        source.SetNativeHandle(Source);
+        target.SetNativeHandle(Sentinel);
+    }
+    ~RotateByAngleTest() override
+    {
+        source.SetNativeHandle(nullptr);
+        target.SetNativeHandle(nullptr);
+    }
+
+    template <typename Object> GpStatus Issue(const char* routine, Object** created, Handle handle)
+    {
+        const GpStatus status = fake.StatusFor(routine);
+        if (status == Ok)
+            *created = static_cast<Object*>(handle);
+        return status;
+    }
+
+    struct Step {
+        const char* routine;
+        std::vector<ExpectedArgument> arguments;
+    };
+    void ExpectSteps(const std::vector<Step>& steps)
+    {
+        std::vector<std::string> expected;
+        for (const auto& step : steps)
+            expected.push_back(step.routine);
+        ASSERT_EQ(fake.RoutinesCalled(), expected);
+        for (std::size_t index = 0; index < steps.size(); ++index)
+            EXPECT_EQ(ArgumentMismatches(fake.Calls()[index], steps[index].arguments), "") << index;
+    }
+
+    const Handle Source = FakeHandle(0x5E);
+    const Handle Rotated = FakeHandle(0xA1);
+    const Handle Context = FakeHandle(0x6C);
+    const Handle Brush = FakeHandle(0xB5);
+    const Handle Matrix = FakeHandle(0x3A);
+    // Stands for "nothing handed over": no handle the turn makes.
+    const Handle Sentinel = FakeHandle(0x7A);
+    const ExpectedArgument any = ExpectedArgument::Any();
+    Bitmap source;
+    BitmapProbe target;
+};
+
+TEST_F(RotateByAngleTest, EveryStepInOrderWithEveryOptionGiven)
+{
+    // A given size is used as it is: floats where the platform takes floats,
+    // truncated for the new bitmap.
+    EXPECT_TRUE(
+        source.RotateByAngle(30.5f, target, 0xFF336699, InterpolationModeNearestNeighbor, SizeF{120.5f, 90.25f}));
+    EXPECT_EQ(LastStatus, Ok);
+    ExpectSteps({
+        {"GdipGetImageWidth", {Source, any}},
+        {"GdipGetImageHeight", {Source, any}},
+        {"GdipCreateBitmapFromScan0", {120, 90, 0, PixelFormat32bppARGB, nullptr, any}},
+        {"GdipGetImageHorizontalResolution", {Source, any}},
+        {"GdipGetImageVerticalResolution", {Source, any}},
+        {"GdipBitmapSetResolution", {Rotated, 72.5f, 144.0f}},
+        {"GdipGetImageGraphicsContext", {Rotated, any}},
+        {"GdipCreateSolidFill", {0xFF336699u, any}},
+        {"GdipFillRectangle", {Context, Brush, 0.0f, 0.0f, 120.5f, 90.25f}},
+        {"GdipDeleteBrush", {Brush}},
+        {"GdipSetInterpolationMode", {Context, InterpolationModeNearestNeighbor}},
+        {"GdipCreateMatrix", {any}},
+        // Prepended, so they act last to first: centre the 100 x 50 source
+        // on the canvas, move the canvas centre to the origin, turn, move back.
+        {"GdipTranslateMatrix", {Matrix, 60.25f, 45.125f, MatrixOrderPrepend}},
+        {"GdipRotateMatrix", {Matrix, 30.5f, MatrixOrderPrepend}},
+        {"GdipTranslateMatrix", {Matrix, -60.25f, -45.125f, MatrixOrderPrepend}},
+        {"GdipTranslateMatrix", {Matrix, 10.25f, 20.125f, MatrixOrderPrepend}},
+        {"GdipSetWorldTransform", {Context, Matrix}},
+        {"GdipDrawImage", {Context, Source, 0.0f, 0.0f}},
+        {"GdipResetWorldTransform", {Context}},
+        {"GdipDeleteMatrix", {Matrix}},
+        {"GdipDeleteGraphics", {Context}},
+    });
+    EXPECT_THAT(target.Copies(), ::testing::Each(Rotated));
+    EXPECT_EQ(source.GetNativeHandle(), Source) << "the source is unchanged";
+}
+
+TEST_F(RotateByAngleTest, OptionsLeftOutMeanNoFillNoModeAndTheRotatedSizeAtTheTruncatedAngle)
+{
+    // The canvas is GetRotatedSize of 100 x 50 at the angle truncated toward
+    // zero; the turn itself uses the angle as given.
+    struct Case {
+        float angle;
+        std::int32_t width, height;
+    };
+    for (const auto& each :
+        {Case{30.7f, 110, 91}, Case{-30.7f, 110, 91}, Case{89.9f, 50, 99}, Case{0.9f, 99, 49}, Case{-0.9f, 99, 49}}) {
+        SCOPED_TRACE(each.angle);
+        fake.ClearCalls();
+        target.SetNativeHandle(Sentinel);
+        EXPECT_TRUE(source.RotateByAngle(each.angle, target));
+        EXPECT_THAT(fake.RoutinesCalled(),
+            ::testing::ElementsAre("GdipGetImageWidth", "GdipGetImageHeight", "GdipCreateBitmapFromScan0",
+                "GdipGetImageHorizontalResolution", "GdipGetImageVerticalResolution", "GdipBitmapSetResolution",
+                "GdipGetImageGraphicsContext", "GdipCreateMatrix", "GdipTranslateMatrix", "GdipRotateMatrix",
+                "GdipTranslateMatrix", "GdipTranslateMatrix", "GdipSetWorldTransform", "GdipDrawImage",
+                "GdipResetWorldTransform", "GdipDeleteMatrix", "GdipDeleteGraphics"));
+        EXPECT_EQ(ArgumentMismatches(OnlyCall("GdipCreateBitmapFromScan0"),
+                      {each.width, each.height, 0, PixelFormat32bppARGB, nullptr, any}),
+            "");
+        EXPECT_EQ(ArgumentMismatches(OnlyCall("GdipRotateMatrix"), {Matrix, each.angle, MatrixOrderPrepend}), "");
+        EXPECT_THAT(target.Copies(), ::testing::Each(Rotated));
+    }
+}
+
+TEST_F(RotateByAngleTest, ABackgroundOfTransparentBlackIsStillAFill)
+{
+    EXPECT_TRUE(source.RotateByAngle(0, target, 0x00000000, InterpolationModeDefault));
+    EXPECT_EQ(ArgumentMismatches(OnlyCall("GdipCreateSolidFill"), {0u, any}), "");
+    EXPECT_EQ(fake.CallsTo("GdipFillRectangle").size(), 1u);
+    EXPECT_EQ(ArgumentMismatches(OnlyCall("GdipSetInterpolationMode"), {Context, InterpolationModeDefault}), "");
+}
+
+TEST_F(RotateByAngleTest, AFailingStepReleasesWhatWasMadeAndHandsNothingOver)
+{
+    // Clean-up calls answer failures of their own, which must not replace the
+    // failing step's status.
+    fake.SetStatus("GdipDisposeImage", ObjectBusy);
+    fake.SetStatus("GdipDeleteGraphics", ObjectBusy);
+    const std::vector<std::string> made = {"GdipGetImageWidth", "GdipGetImageHeight", "GdipCreateBitmapFromScan0",
+        "GdipGetImageHorizontalResolution", "GdipGetImageVerticalResolution", "GdipBitmapSetResolution",
+        "GdipGetImageGraphicsContext"};
+    const auto then = [](std::vector<std::string> steps, std::initializer_list<const char*> more) {
+        steps.insert(steps.end(), more.begin(), more.end());
+        return steps;
+    };
+    struct Case {
+        const char* failing;
+        GpStatus status;
+        std::vector<std::string> routines;
+    };
+    const Case cases[] = {
+        {"GdipCreateBitmapFromScan0", OutOfMemory,
+            {"GdipGetImageWidth", "GdipGetImageHeight", "GdipCreateBitmapFromScan0"}},
+        {"GdipGetImageGraphicsContext", OutOfMemory, then(made, {"GdipDisposeImage"})},
+        {"GdipCreateSolidFill", InvalidParameter,
+            then(made, {"GdipCreateSolidFill", "GdipDisposeImage", "GdipDeleteGraphics"})},
+        {"GdipCreateMatrix", OutOfMemory,
+            then(made,
+                {"GdipCreateSolidFill", "GdipFillRectangle", "GdipDeleteBrush", "GdipSetInterpolationMode",
+                    "GdipCreateMatrix", "GdipDisposeImage", "GdipDeleteGraphics"})},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.failing);
+        fake.ClearCalls();
+        fake.SetStatus(each.failing, each.status);
+        LastStatus = UntouchedStatus;
+        EXPECT_FALSE(source.RotateByAngle(45, target, 0xFFFFFFFF, InterpolationModeBilinear));
+        EXPECT_EQ(LastStatus, each.status);
+        EXPECT_EQ(fake.RoutinesCalled(), each.routines);
+        for (const auto& call : fake.CallsTo("GdipDisposeImage"))
+            EXPECT_EQ(ArgumentMismatches(call, {Rotated}), "") << "only the new bitmap goes";
+        for (const auto& call : fake.CallsTo("GdipDeleteGraphics"))
+            EXPECT_EQ(ArgumentMismatches(call, {Context}), "");
+        EXPECT_THAT(target.Copies(), ::testing::Each(Sentinel));
+        EXPECT_EQ(source.GetNativeHandle(), Source);
+        fake.SetStatus(each.failing, Ok);
+    }
+}
+
+TEST_F(RotateByAngleTest, AFailedDrawStillHandsTheNewBitmapOver)
+{
+    fake.SetStatus("GdipDrawImage", WrongState);
+    EXPECT_FALSE(source.RotateByAngle(10, target));
+    EXPECT_EQ(LastStatus, WrongState);
+    EXPECT_EQ(fake.RoutinesCalled().back(), "GdipDeleteGraphics");
+    EXPECT_TRUE(fake.CallsTo("GdipDisposeImage").empty());
+    EXPECT_THAT(target.Copies(), ::testing::Each(Rotated));
+}
+
+TEST_F(RotateByAngleTest, StepsWhoseStatusIsNotStoredDecideNothing)
+{
+    for (const char* routine : {"GdipGetImageWidth", "GdipGetImageHeight", "GdipGetImageHorizontalResolution",
+             "GdipGetImageVerticalResolution", "GdipBitmapSetResolution", "GdipFillRectangle", "GdipDeleteBrush",
+             "GdipSetInterpolationMode", "GdipTranslateMatrix", "GdipRotateMatrix", "GdipSetWorldTransform",
+             "GdipResetWorldTransform", "GdipDeleteMatrix", "GdipDeleteGraphics"})
+        fake.SetStatus(routine, GenericError);
+    EXPECT_TRUE(source.RotateByAngle(90, target, 0xFF000000, InterpolationModeHighQualityBicubic));
+    EXPECT_EQ(LastStatus, Ok);
+    EXPECT_THAT(target.Copies(), ::testing::Each(Rotated));
+}
+
+class ApplyEffectTest : public FakeTest {
+protected:
+    ApplyEffectTest() { bitmap.SetNativeHandle(FakeHandle(0xBE)); }
+    ~ApplyEffectTest() override { bitmap.SetNativeHandle(nullptr); }
+    Bitmap bitmap;
+};
+
+TEST_F(ApplyEffectTest, FreesTheOldAuxiliaryDataThenStoresWhatThePlatformHandsBack)
+{
+    struct Case {
+        const char* why;
+        GpStatus status;
+        std::optional<Rect> region;
+        bool useAuxData;
+    };
+    const Case cases[] = {
+        {"the whole bitmap, with data asked for", Ok, std::nullopt, true},
+        {"a region, no data asked for", Ok, Rect{1, 2, 3, 4}, false},
+        {"a refusal that still handed data back: it is stored, not lost", InvalidParameter, Rect{-1, 0, 9, 9}, true},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.why);
+        fake.ClearCalls();
+        Effect effect;
+        effect.EffectHandle = FakeHandle(0xEF);
+        effect.UseAuxData = each.useAuxData;
+        void* const previous = bitmap.Alloc(8);
+        effect.AuxData = previous;
+        effect.AuxDataSize = 8;
+
+        void* const handedBack = std::malloc(12);
+        std::optional<Rect> seenRegion;
+        fake.on.GdipBitmapApplyEffect = [&](GpBitmap*, CGpEffect*, GpRect* region, BOOL, void** data, INT* size) {
+            EXPECT_EQ(*data, nullptr) << "the outputs start at null and 0";
+            EXPECT_EQ(*size, 0);
+            if (region)
+                seenRegion = *region;
+            *data = handedBack;
+            *size = 12;
+            return each.status;
+        };
+        fake.ClearCalls();
+        EXPECT_EQ(bitmap.ApplyEffect(effect, each.region), each.status == Ok);
+        EXPECT_EQ(LastStatus, each.status);
+        EXPECT_THAT(fake.RoutinesCalled(), ::testing::ElementsAre("GdipFree", "GdipBitmapApplyEffect"));
+        EXPECT_EQ(PointerArgument(fake.Calls()[0], 0), previous);
+        EXPECT_EQ(
+            ArgumentMismatches(fake.Calls()[1],
+                {FakeHandle(0xBE), FakeHandle(0xEF), each.region ? ExpectedArgument::Any() : ExpectedArgument(nullptr),
+                    each.useAuxData ? 1 : 0, ExpectedArgument::Any(), ExpectedArgument::Any()}),
+            "");
+        EXPECT_EQ(seenRegion.has_value(), each.region.has_value());
+        if (each.region && seenRegion) {
+            EXPECT_EQ(seenRegion->X, each.region->X);
+            EXPECT_EQ(seenRegion->Height, each.region->Height);
+        }
+        EXPECT_EQ(effect.AuxData, handedBack);
+        EXPECT_EQ(effect.AuxDataSize, 12);
+    }
+}
+
+TEST_F(ApplyEffectTest, NoOldDataMeansNoFreeAndNothingHandedBackLeavesNull)
+{
+    fake.SetStatus("GdipBitmapApplyEffect", OutOfMemory);
+    Effect effect;
+    effect.EffectHandle = FakeHandle(0xEF);
+    effect.AuxDataSize = 5;
+    EXPECT_FALSE(bitmap.ApplyEffect(effect));
+    EXPECT_EQ(LastStatus, OutOfMemory);
+    EXPECT_EQ(fake.RoutinesCalled(), std::vector<std::string>{"GdipBitmapApplyEffect"});
+    EXPECT_EQ(effect.AuxData, nullptr);
+    EXPECT_EQ(effect.AuxDataSize, 0);
+}
+
 TEST_F(BitmapTest, CreateTakesTheNewBitmapIntoEveryCopy)
 {
     BitmapProbe bitmap;
