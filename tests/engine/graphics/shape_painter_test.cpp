@@ -491,14 +491,21 @@ TEST_F(AxisAlignedFill, SeveralRectanglesAtOnce)
 
 class UntransformableDrawing : public EngineTest { };
 
-TEST_F(UntransformableDrawing, ImagesStillAnswerNotImplementedUnderARotation)
+// Images under a rotation go to cairo: the turned square covers a pixel
+// well inside it and leaves the top-right corner alone.
+TEST_F(UntransformableDrawing, ImagesUnderARotationAreDrawn)
 {
-    OwnedBitmap target(4, 4);
-    OwnedBitmap source(2, 2);
+    OwnedBitmap target(6, 6);
+    OwnedBitmap source(4, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            ASSERT_EQ(GdipBitmapSetPixel(source.get(), x, y, 0xFFFF0000), Ok);
     Drawing drawing(target.get(), Placement{30, 1, 1, 0, 0});
     EXPECT_EQ(GdipDrawImageRectRect(
-                  drawing.graphics(), source.get(), 0, 0, 2, 2, 0, 0, 2, 2, UnitPixel, nullptr, nullptr, nullptr),
-        NotImplemented);
+                  drawing.graphics(), source.get(), 0, 0, 4, 4, 0, 0, 4, 4, UnitPixel, nullptr, nullptr, nullptr),
+        Ok);
+    EXPECT_TRUE(pixelIs(target.get(), 1, 2, 0xFFFF0000));
+    EXPECT_TRUE(pixelIs(target.get(), 5, 0, 0x00000000));
 }
 
 } // namespace

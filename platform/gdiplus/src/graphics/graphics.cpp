@@ -3,6 +3,7 @@
 #include "core/enumerations.h"
 #include "core/failure.h"
 #include "graphics/compositor.h"
+#include "graphics/image_painter.h"
 #include "graphics/image_resampler.h"
 #include "graphics/shape_painter.h"
 #include "image/bitmap.h"
@@ -99,6 +100,24 @@ GpStatus Graphics::setPixelOffsetMode(PixelOffsetMode mode)
     return Ok;
 }
 
+GpStatus Graphics::setInterpolationMode(InterpolationMode mode)
+{
+    switch (mode) {
+    case InterpolationModeInvalid:
+        return fail(InvalidParameter);
+    case InterpolationModeDefault:
+    case InterpolationModeLowQuality:
+        interpolationMode_ = InterpolationModeBilinear;
+        return Ok;
+    case InterpolationModeHighQuality:
+        interpolationMode_ = InterpolationModeHighQualityBicubic;
+        return Ok;
+    default:
+        interpolationMode_ = mode;
+        return Ok;
+    }
+}
+
 DeviceBox Graphics::bounds() const
 {
     return DeviceBox{0, 0, target_->width(), target_->height()};
@@ -141,10 +160,12 @@ GpStatus Graphics::drawImage(Image& image, const GpRectF& destination, const GpR
     if (!(source.Width > 0) || !(source.Height > 0))
         return fail(InvalidParameter);
     auto* bitmap = dynamic_cast<Bitmap*>(&image);
-    if (!bitmap || sourceUnit != UnitPixel || !mapsAxisAligned())
+    if (!bitmap || sourceUnit != UnitPixel)
         return fail(NotImplemented);
     if (destination.Width == 0 || destination.Height == 0)
         return Ok;
+    if (!mapsAxisAligned())
+        return drawImageTurned(*bitmap, destination, source);
 
     const Affine device = worldToDevice();
     ResampleMapping mapping;
@@ -167,6 +188,39 @@ GpStatus Graphics::drawImage(Image& image, const GpRectF& destination, const GpR
     ENGINE_PROPAGATE(resample(bitmap->surface(), mapping, box, interpolationMode_, resampled));
     blendPremultipliedPixels(target_->canvas(box), resampled.pixels(), resampled.stride(), box);
     return Ok;
+}
+
+GpStatus Graphics::drawImageTurned(Bitmap& bitmap, const GpRectF& destination, const GpRectF& source)
+{
+    ImagePlacement placement;
+    placement.area = source;
+    const double scaleX = static_cast<double>(destination.Width) / source.Width;
+    const double scaleY = static_cast<double>(destination.Height) / source.Height;
+    cairo_matrix_init(&placement.sourceToDevice, scaleX, 0, 0, scaleY, destination.X - source.X * scaleX,
+        destination.Y - source.Y * scaleY);
+    const Affine device = worldToDevice();
+    cairo_matrix_t worldToDeviceMatrix;
+    cairo_matrix_init(&worldToDeviceMatrix, device.m11, device.m12, device.m21, device.m22, device.dx, device.dy);
+    cairo_matrix_multiply(&placement.sourceToDevice, &placement.sourceToDevice, &worldToDeviceMatrix);
+    const bool halfPixel = pixelOffsetMode_ == PixelOffsetModeHalf || pixelOffsetMode_ == PixelOffsetModeHighQuality;
+    placement.coverageShift = halfPixel ? 0 : 0.5;
+    placement.filter = imageFilterFor(interpolationMode_);
+    return paintImage(*target_, bitmap.surface(), placement);
+}
+
+GpStatus Graphics::drawImageAt(Image& image, REAL x, REAL y)
+{
+    // The image keeps its physical size: its pixels at its own resolution
+    // become inches, which the page unit and the context's resolution turn
+    // into world units. A 100 dpi image drawn on a 300 dpi bitmap in pixel
+    // units is three device pixels per image pixel.
+    const double width =
+        static_cast<double>(image.width()) / image.horizontalResolution() * dpiX_ / pixelsPerPageUnitX();
+    const double height =
+        static_cast<double>(image.height()) / image.verticalResolution() * dpiY_ / pixelsPerPageUnitY();
+    const GpRectF destination{x, y, static_cast<REAL>(width), static_cast<REAL>(height)};
+    const GpRectF source{0, 0, static_cast<REAL>(image.width()), static_cast<REAL>(image.height())};
+    return drawImage(image, destination, source, UnitPixel);
 }
 
 void Graphics::blendCoverage(const CoverageMask& mask, int x, int y, ARGB color, const DeviceBox& limit)

@@ -51,10 +51,20 @@ public:
     // Draws the `source` rectangle of `image` (in `sourceUnit`, pixels only)
     // scaled into the world rectangle `destination` with the context's
     // interpolation, source-over. A negative destination width or height
-    // mirrors the image. InvalidParameter for a source unit outside the Unit
-    // enumeration, an empty or negative source rectangle or a NaN;
-    // NotImplemented while the mapping rotates or shears.
+    // mirrors the image. Under a mapping that turns or shears, the image is
+    // drawn with cairo (graphics/image_painter.h). The image's pixels are
+    // read before any is written, so a bitmap may be drawn onto itself: it
+    // sees its pixels as they were before the call. InvalidParameter for a
+    // source unit outside the Unit enumeration, an empty or negative source
+    // rectangle or a NaN; NotImplemented for metafiles and source units
+    // other than pixels.
     GpStatus drawImage(Image& image, const GpRectF& destination, const GpRectF& source, GpUnit sourceUnit);
+
+    // Draws the whole image with its top-left corner at the world point
+    // (x, y), at its physical size: width / horizontal resolution inches
+    // wide, as the page unit and the context's resolution measure inches.
+    // Statuses as for drawImage.
+    GpStatus drawImageAt(Image& image, REAL x, REAL y);
 
     // For text: blends `color` (straight ARGB) through `mask`, whose top-left
     // pixel lands on device pixel (x, y), source-over, limited to `limit`, the
@@ -100,6 +110,11 @@ public:
     // enumeration and for its Invalid member.
     GpStatus setSmoothingMode(SmoothingMode mode);
     GpStatus setPixelOffsetMode(PixelOffsetMode mode);
+    // The names that leave the filter to the platform become the filter
+    // they stand for, which is what the context then reports: Default and
+    // LowQuality are Bilinear, HighQuality is HighQualityBicubic.
+    // InvalidParameter, changing nothing, for the Invalid member.
+    GpStatus setInterpolationMode(InterpolationMode mode);
 
 private:
     // World coordinates to the coordinates in which device pixel (x, y) has
@@ -108,6 +123,7 @@ private:
     bool antialiases() const;
     DeviceBox bounds() const;
     bool mapsAxisAligned() const;
+    GpStatus drawImageTurned(Bitmap& bitmap, const GpRectF& destination, const GpRectF& source);
 
     std::shared_ptr<PixelSurface> target_;
     float dpiX_;

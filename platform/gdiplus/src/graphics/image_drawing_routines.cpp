@@ -34,6 +34,17 @@ REAL real(INT value)
 
 } // namespace
 
+GpStatus GdipDrawImage(GpGraphics* graphics, GpImage* image, REAL x, REAL y)
+{
+    return engine::withObjects<Graphics, Image>(
+        graphics, image, [&](Graphics& context, Image& drawn) { return context.drawImageAt(drawn, x, y); });
+}
+
+GpStatus GdipDrawImageI(GpGraphics* graphics, GpImage* image, INT x, INT y)
+{
+    return GdipDrawImage(graphics, image, real(x), real(y));
+}
+
 GpStatus GdipDrawImageRectRect(GpGraphics* graphics, GpImage* image, REAL destinationX, REAL destinationY,
     REAL destinationWidth, REAL destinationHeight, REAL sourceX, REAL sourceY, REAL sourceWidth, REAL sourceHeight,
     GpUnit sourceUnit, const void* imageAttributes, DrawImageAbort callback, void* callbackData)

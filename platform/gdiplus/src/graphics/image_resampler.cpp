@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 
 namespace engine {
@@ -20,6 +21,24 @@ struct PixmanImageRelease {
 using PixmanImage = std::unique_ptr<pixman_image_t, PixmanImageRelease>;
 
 constexpr int FixedPointLimit = 32767;
+
+struct FilterParametersRelease {
+    void operator()(pixman_fixed_t* parameters) const { std::free(parameters); }
+};
+
+// Sets the bicubic filter on `image` for a mapping that takes `scaleX` by
+// `scaleY` source pixels into one device pixel: a Mitchell-Netravali cubic, and on
+// reduction a box the size of the device pixel before it, so every source
+// pixel under the device pixel counts. False when memory is exhausted.
+bool setBicubicFilter(pixman_image_t* image, double scaleX, double scaleY)
+{
+    const auto sampling = [](double scale) { return scale > 1 ? PIXMAN_KERNEL_BOX : PIXMAN_KERNEL_IMPULSE; };
+    int count = 0;
+    std::unique_ptr<pixman_fixed_t, FilterParametersRelease> parameters(pixman_filter_create_separable_convolution(
+        &count, pixman_double_to_fixed(std::max(scaleX, 1.0)), pixman_double_to_fixed(std::max(scaleY, 1.0)),
+        PIXMAN_KERNEL_CUBIC, PIXMAN_KERNEL_CUBIC, sampling(scaleX), sampling(scaleY), 4, 4));
+    return parameters && pixman_image_set_filter(image, PIXMAN_FILTER_SEPARABLE_CONVOLUTION, parameters.get(), count);
+}
 
 int clampToRange(double value, int low, int high)
 {
@@ -40,12 +59,20 @@ GpStatus resample(PixelSurface& source, const ResampleMapping& mapping, const De
         return fail(OutOfMemory);
 
     // The part of the source the filter can reach: the source rectangle and
-    // one pixel around it for the bilinear neighbours, inside the image.
+    // one pixel around it for the bilinear neighbours (the bicubic filter
+    // reaches two, and on reduction a device pixel's width more), inside
+    // the image.
     const GpRectF& rect = mapping.source;
-    const int copyLeft = clampToRange(std::floor(rect.X) - 1, 0, source.width());
-    const int copyTop = clampToRange(std::floor(rect.Y) - 1, 0, source.height());
-    const int copyRight = clampToRange(std::ceil(static_cast<double>(rect.X) + rect.Width) + 1, 0, source.width());
-    const int copyBottom = clampToRange(std::ceil(static_cast<double>(rect.Y) + rect.Height) + 1, 0, source.height());
+    const ImageFilter filter = imageFilterFor(interpolation);
+    const double scaleX = rect.Width / mapping.destinationWidth;
+    const double scaleY = rect.Height / mapping.destinationHeight;
+    const double margin =
+        filter == ImageFilter::Bicubic ? 2 + std::ceil(std::max(std::fabs(scaleX), std::fabs(scaleY))) : 1;
+    const int copyLeft = clampToRange(std::floor(rect.X) - margin, 0, source.width());
+    const int copyTop = clampToRange(std::floor(rect.Y) - margin, 0, source.height());
+    const int copyRight = clampToRange(std::ceil(static_cast<double>(rect.X) + rect.Width) + margin, 0, source.width());
+    const int copyBottom =
+        clampToRange(std::ceil(static_cast<double>(rect.Y) + rect.Height) + margin, 0, source.height());
     const int copyWidth = copyRight - copyLeft;
     const int copyHeight = copyBottom - copyTop;
     if (copyWidth > FixedPointLimit || copyHeight > FixedPointLimit)
@@ -55,11 +82,9 @@ GpStatus resample(PixelSurface& source, const ResampleMapping& mapping, const De
         PixelBlock copy = PixelBlock::allocate(static_cast<std::size_t>(copyWidth) * copyHeight * 4);
         if (!copy)
             return fail(OutOfMemory);
-        const PixelFormatDescriptor& format = source.format();
         for (int y = 0; y < copyHeight; ++y) {
             auto* row = reinterpret_cast<ARGB*>(copy.data()) + static_cast<std::size_t>(y) * copyWidth;
-            loadRow(format, source.row(copyTop + y) + static_cast<std::size_t>(copyLeft) * format.bytesPerPixel(), row,
-                copyWidth);
+            source.readPixels(copyTop + y, copyLeft, copyWidth, row);
             for (int x = 0; x < copyWidth; ++x)
                 row[x] = premultiply(row[x]);
         }
@@ -75,8 +100,6 @@ GpStatus resample(PixelSurface& source, const ResampleMapping& mapping, const De
         // which is device pixel box.left + i; that pixel's middle,
         // box.left + i + 0.5, maps to rect.X + (box.left + i + 0.5 -
         // destinationLeft) * scale in the source, less the copy's origin.
-        const double scaleX = rect.Width / mapping.destinationWidth;
-        const double scaleY = rect.Height / mapping.destinationHeight;
         const double offsetX = rect.X - copyLeft + (box.left - mapping.destinationLeft) * scaleX;
         const double offsetY = rect.Y - copyTop + (box.top - mapping.destinationTop) * scaleY;
         if (std::fabs(offsetX) + std::fabs(scaleX) * width > FixedPointLimit ||
@@ -89,9 +112,13 @@ GpStatus resample(PixelSurface& source, const ResampleMapping& mapping, const De
         transform.matrix[1][1] = pixman_double_to_fixed(scaleY);
         transform.matrix[1][2] = pixman_double_to_fixed(offsetY);
         pixman_image_set_transform(from.get(), &transform);
-        pixman_image_set_filter(from.get(),
-            interpolation == InterpolationModeNearestNeighbor ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr,
-            0);
+        if (filter == ImageFilter::Bicubic) {
+            if (!setBicubicFilter(from.get(), std::fabs(scaleX), std::fabs(scaleY)))
+                return fail(OutOfMemory);
+        } else {
+            pixman_image_set_filter(from.get(),
+                filter == ImageFilter::Nearest ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr, 0);
+        }
         pixman_image_set_repeat(from.get(), PIXMAN_REPEAT_PAD);
         pixman_image_composite32(PIXMAN_OP_SRC, from.get(), nullptr, to.get(), 0, 0, 0, 0, 0, 0, width, height);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "graphics/coverage.h"
+#include "graphics/image_filter.h"
 #include "memory/pixel_block.h"
 
 #include <gdiplus/flat_types.h>
@@ -38,9 +39,8 @@ private:
     int width_ = 0;
 };
 
-// Samples `source` for every device pixel of `box` under `mapping`, with
-// nearest-neighbour sampling for InterpolationModeNearestNeighbor and
-// bilinear filtering otherwise. Pixels beyond the source's edges repeat the
+// Samples `source` for every device pixel of `box` under `mapping` with the
+// filter `interpolation` asks for (graphics/image_filter.h). Pixels beyond the source's edges repeat the
 // edge, so a scaled image keeps solid borders. OutOfMemory when the
 // temporaries cannot be allocated; NotImplemented for sources or boxes too
 // large for the filter's fixed-point coordinates (32767 pixels).

@@ -27,6 +27,12 @@ GpStatus GdipGetPixelOffsetMode(GpGraphics* graphics, PixelOffsetMode* pixelOffs
     return engine::getProperty<Graphics>(graphics, pixelOffsetMode, &Graphics::pixelOffsetMode);
 }
 
+GpStatus GdipSetInterpolationMode(GpGraphics* graphics, InterpolationMode interpolationMode)
+{
+    return engine::setChoice<Graphics, engine::enumeration::InterpolationMode>(
+        graphics, interpolationMode, &Graphics::setInterpolationMode);
+}
+
 GpStatus GdipGetInterpolationMode(GpGraphics* graphics, InterpolationMode* interpolationMode)
 {
     return engine::getProperty<Graphics>(graphics, interpolationMode, &Graphics::interpolationMode);
