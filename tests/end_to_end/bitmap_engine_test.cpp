@@ -121,6 +121,8 @@ TEST_F(BitmapEngineTest, RotateByAngleTurnsAboutTheCanvasCentreOverTheBackground
     source.GetRotatedSize(40, 20, 30, width, height);
     ASSERT_EQ(turned.GetWidth(), static_cast<std::uint32_t>(width));
     ASSERT_EQ(turned.GetHeight(), static_cast<std::uint32_t>(height));
+    EXPECT_EQ(turned.GetWidth(), 43u) << "39 x 19 between pixel centres, turned";
+    EXPECT_EQ(turned.GetHeight(), 35u);
     EXPECT_EQ(turned.GetHorizontalResolution(), 150.0f);
 
     // A source point (x, y) from the source's centre lands at the canvas
@@ -134,11 +136,16 @@ TEST_F(BitmapEngineTest, RotateByAngleTurnsAboutTheCanvasCentreOverTheBackground
         double sourceX, sourceY;
         ARGB expected;
     };
+    // The third and fourth land 13 pixels above and below the centre; the
+    // last two where the unturned bitmap's lower left and upper right
+    // corners would be.
     const Probe probes[] = {
-        {-10, 0, red}, {10, 0, blue}, {-14, -7, red}, // lands 13 pixels above the centre
-        {14, 7, blue},                                // and 13 below
-        {-12, 17.3, green},                           // where the unturned bitmap's lower left corner is
-        {12, -17.3, green},                           // and its upper right
+        {-10, 0, red},
+        {10, 0, blue},
+        {-14, -7, red},
+        {14, 7, blue},
+        {-12, 17.3, green},
+        {12, -17.3, green},
     };
     for (const auto& probe : probes) {
         const double offsetX = probe.sourceX * cosine - probe.sourceY * sine;
