@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 
 namespace quillory {
 namespace {
@@ -100,6 +101,37 @@ TEST_F(BitmapEngineTest, SetResolutionIsWhatTheResolutionGettersAnswer)
     EXPECT_FALSE(bitmap.SetResolution(0.0f, 96.0f));
     EXPECT_EQ(LastStatus, InvalidParameter);
     EXPECT_EQ(bitmap.GetHorizontalResolution(), 72.5f) << "a refused resolution changes nothing";
+}
+
+TEST_F(BitmapEngineTest, ABitmapLoadedFromBytesOutlivesTheCallersCopy)
+{
+    Bitmap drawn;
+    ASSERT_TRUE(drawn.Create(2, 1));
+    ASSERT_TRUE(drawn.SetPixel(0, 0, 0xFF123456));
+    ASSERT_TRUE(drawn.SetPixel(1, 0, 0xFFFEDCBA));
+    auto encoded = std::make_unique<Bytes>(drawn.SaveToBytes("{B96B3CAB-0728-11D3-9D7B-0000F81EF32E}"));
+    ASSERT_FALSE(encoded->empty());
+
+    Bitmap loaded;
+    ASSERT_TRUE(loaded.LoadFromBytes(*encoded)) << "status " << LastStatus;
+    encoded.reset();
+    EXPECT_EQ(loaded.GetWidth(), 2u);
+    EXPECT_EQ(loaded.GetPixel(0, 0), 0xFF123456u);
+    EXPECT_EQ(loaded.GetPixel(1, 0), 0xFFFEDCBAu);
+    EXPECT_TRUE(loaded.Dispose());
+    EXPECT_FALSE(loaded.Dispose()) << "a second dispose finds nothing";
+}
+
+TEST_F(BitmapEngineTest, EmptyBytesLoadNothing)
+{
+    Image image;
+    EXPECT_FALSE(image.LoadFromBytes({}));
+    EXPECT_NE(LastStatus, Ok);
+    EXPECT_EQ(image.GetNativeHandle(), nullptr);
+    Bitmap bitmap;
+    EXPECT_FALSE(bitmap.LoadFromBytes({}));
+    EXPECT_NE(LastStatus, Ok);
+    EXPECT_EQ(bitmap.GetNativeHandle(), nullptr);
 }
 
 TEST_F(BitmapEngineTest, RotateByAngleTurnsAboutTheCanvasCentreOverTheBackground)

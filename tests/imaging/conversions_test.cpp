@@ -81,6 +81,27 @@ TEST(WideLengthTest, CountsUnitsBeforeTheFirstNulAndNeverPastTheBuffer)
     EXPECT_EQ(WideLength(Bytes{'a', 0, 'b'}), 1) << "a half unit at the end is not a unit";
 }
 
+TEST(HoldsWideTerminatorTest, OnlyAWholeZeroUnitCounts)
+{
+    struct Case {
+        const char* why;
+        Bytes wide;
+        bool holds;
+    };
+    const Case cases[] = {
+        {"empty", {}, false},
+        {"the empty text", {0, 0}, true},
+        {"terminated", Utf16(std::u16string(u"ab\0", 3)), true},
+        {"a zero unit before the end", Utf16(std::u16string(u"a\0b", 3)), true},
+        {"no zero unit", Utf16(u"abc"), false},
+        {"a lone zero byte at the end is half a unit", {'a', 0, 0}, false},
+        {"zero bytes across two units", {'a', 0, 'b', 0, 0, 'c'}, false},
+        {"a unit whose low byte is zero is no terminator", {0, 0x4E}, false},
+    };
+    for (const auto& each : cases)
+        EXPECT_EQ(HoldsWideTerminator(each.wide), each.holds) << each.why;
+}
+
 const char* const BmpFormat = "{B96B3CAB-0728-11D3-9D7B-0000F81EF32E}";
 const Bytes BmpFormatBytes = {
     0xAB, 0x3C, 0x6B, 0xB9, 0x28, 0x07, 0xD3, 0x11, 0x9D, 0x7B, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E};
