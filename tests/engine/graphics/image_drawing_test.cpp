@@ -254,9 +254,11 @@ TEST_F(ImageDrawing, OntoItself)
         Context context(bitmap.get());
         ASSERT_EQ(GdipSetInterpolationMode(context.graphics, InterpolationModeNearestNeighbor), Ok);
         if (turned) {
-            // Two half turns: the identity, reached through a turned mapping.
+            // Two half turns and a shear far below a pixel: the identity
+            // for every pixel, reached through a mapping that is not
+            // axis-aligned (two exact half turns alone would be).
             GpMatrix* matrix = nullptr;
-            ASSERT_EQ(GdipCreateMatrix2(-1, 0, 0, -1, 0, 0, &matrix), Ok);
+            ASSERT_EQ(GdipCreateMatrix2(-1, 0, 0.000001f, -1, 0, 0, &matrix), Ok);
             ASSERT_EQ(GdipSetWorldTransform(context.graphics, matrix), Ok);
             ASSERT_EQ(GdipDeleteMatrix(matrix), Ok);
             ASSERT_EQ(GdipRotateWorldTransform(context.graphics, 180, MatrixOrderAppend), Ok);
@@ -333,6 +335,12 @@ TEST_F(ImageDrawing, EachFilterDrawsItsOwnWay)
             Context context(target.get());
             EXPECT_EQ(GdipSetInterpolationMode(context.graphics, mode), Ok);
             if (turned) {
+                // A shear far below a pixel keeps the exact half turn from
+                // being axis-aligned, so the drawing goes through cairo.
+                GpMatrix* shear = nullptr;
+                EXPECT_EQ(GdipCreateMatrix2(1, 0, 0.000001f, 1, 0, 0, &shear), Ok);
+                EXPECT_EQ(GdipSetWorldTransform(context.graphics, shear), Ok);
+                EXPECT_EQ(GdipDeleteMatrix(shear), Ok);
                 EXPECT_EQ(GdipRotateWorldTransform(context.graphics, 180, MatrixOrderAppend), Ok);
                 EXPECT_EQ(GdipTranslateWorldTransform(context.graphics, 16, 1, MatrixOrderAppend), Ok);
             }
