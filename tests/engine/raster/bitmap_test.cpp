@@ -71,6 +71,15 @@ TEST_F(Bitmap, CreationArguments)
         }
     }
     EXPECT_EQ(GdipCreateBitmapFromScan0(1, 1, 0, PixelFormat32bppARGB, nullptr, nullptr), InvalidParameter);
+
+    // The platform clears the caller's variable on a refusal, except for
+    // caller memory given without a stride, which it refuses first.
+    auto* const earlier = reinterpret_cast<GpBitmap*>(memory.data());
+    GpBitmap* bitmap = earlier;
+    EXPECT_EQ(GdipCreateBitmapFromScan0(2, 2, 0, PixelFormat32bppARGB, memory.data(), &bitmap), InvalidParameter);
+    EXPECT_EQ(bitmap, earlier);
+    EXPECT_EQ(GdipCreateBitmapFromScan0(0, 2, 8, PixelFormat32bppARGB, memory.data(), &bitmap), InvalidParameter);
+    EXPECT_EQ(bitmap, nullptr);
 }
 
 TEST_F(Bitmap, NewBitmapReportsItsStateAndZeroPixels)

@@ -39,8 +39,10 @@ GpStatus GdipCreateBitmapFromStreamICM(IStream* stream, GpBitmap** bitmap)
 GpStatus GdipCreateBitmapFromScan0(
     INT width, INT height, INT stride, PixelFormat format, BYTE* scan0, GpBitmap** bitmap)
 {
-    // A refusal leaves no stale handle behind in the caller's variable.
-    if (bitmap)
+    // A refusal leaves no stale handle behind in the caller's variable, except
+    // for caller memory without a stride, which the platform refuses before
+    // it touches the output.
+    if (bitmap && !(scan0 && stride == 0))
         *bitmap = nullptr;
     return createChecked<Bitmap>(bitmap,
         [&](std::unique_ptr<Bitmap>& made) { return Bitmap::create(width, height, stride, format, scan0, made); });

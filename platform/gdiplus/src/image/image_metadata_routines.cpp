@@ -3,6 +3,8 @@
 
 #include "core/boundary.h"
 #include "image/bitmap.h"
+#include "image/frame_dimension_ids.h"
+#include "image/image_format_ids.h"
 
 #include <gdiplus/flat_api.h>
 
@@ -10,6 +12,7 @@
 #include <cstring>
 
 using engine::Bitmap;
+using engine::Image;
 using engine::refuse;
 using engine::withObject;
 
@@ -52,4 +55,45 @@ GpStatus GdipGetImagePalette(GpImage* image, ColorPalette* palette, INT size)
 GpStatus GdipSetImagePalette(GpImage* image, const ColorPalette* palette)
 {
     return withObject<Bitmap>(image, [&](Bitmap& found) { return palette ? found.setPalette(*palette) : refuse(); });
+}
+
+// Every image the engine holds so far is a single frame, which the interface
+// files under the page dimension. Files of several frames bring their own
+// dimensions and counts.
+
+GpStatus GdipImageGetFrameDimensionsCount(GpImage* image, UINT* count)
+{
+    return engine::getProperty<Image>(image, count, [](const Image&) { return 1u; });
+}
+
+GpStatus GdipImageGetFrameDimensionsList(GpImage* image, GUID* dimensionIDs, UINT count)
+{
+    return withObject<Image>(image, [&](Image&) -> GpStatus {
+        if (!dimensionIDs || count != 1)
+            return refuse();
+        dimensionIDs[0] = engine::frame_dimension::FrameDimensionPage;
+        return Ok;
+    });
+}
+
+// A missing dimension asks for the image's own, as the platform answers it.
+GpStatus GdipImageGetFrameCount(GpImage* image, const GUID* dimensionID, UINT* count)
+{
+    return withObject<Image>(image, [&](Image&) -> GpStatus {
+        if (!count || (dimensionID && !engine::sameGuid(*dimensionID, engine::frame_dimension::FrameDimensionPage)))
+            return refuse();
+        *count = 1;
+        return Ok;
+    });
+}
+
+// Selecting any page of a single frame keeps that frame, as the platform
+// does for a bitmap made in memory.
+GpStatus GdipImageSelectActiveFrame(GpImage* image, const GUID* dimensionID, UINT)
+{
+    return withObject<Image>(image, [&](Image&) -> GpStatus {
+        if (!dimensionID || !engine::sameGuid(*dimensionID, engine::frame_dimension::FrameDimensionPage))
+            return refuse();
+        return Ok;
+    });
 }
