@@ -104,6 +104,63 @@ def render_arguments(folder):
         (folder / name).write_bytes(b"\0".join(argument.encode() for argument in arguments))
 
 
+def dib_header(width, height, bit_count, compression=0, colours_used=0, size_image=0):
+    """A 40-byte BITMAPINFOHEADER."""
+    return struct.pack("<IiiHHIIiiII", 40, width, height, 1, bit_count, compression, size_image, 3780, 3780,
+                       colours_used, 0)
+
+
+def dib_rows(rows, bit_count, width):
+    """Rows of pixel values packed at `bit_count` bits, each padded to 4 bytes."""
+    stride = (width * bit_count + 31) // 32 * 4
+    packed = b""
+    for row in rows:
+        if bit_count >= 8:
+            data = b"".join(value.to_bytes(bit_count // 8, "little") for value in row)
+        else:
+            bits = "".join(format(value, f"0{bit_count}b") for value in row)
+            bits += "0" * (-len(bits) % 8)
+            data = bytes(int(bits[index:index + 8], 2) for index in range(0, len(bits), 8))
+        packed += data + bytes(stride - len(data))
+    return packed
+
+
+def gdi_dib(folder):
+    """Two bytes giving the BITMAPINFO's length, the BITMAPINFO, the pixels:
+    the 3 x 2 picture at every bit count, both orientations, masks."""
+    folder.mkdir(parents=True, exist_ok=True)
+    quads = b"".join(struct.pack("<BBBB", blue, green, red, 0) for red, green, blue in PIXELS_3X2)
+    rgb24 = [[(red << 16) | (green << 8) | blue for red, green, blue in PIXELS_3X2[row * 3:row * 3 + 3]]
+             for row in (0, 1)]
+    seeds = {
+        "1bpp": (dib_header(3, 2, 1, colours_used=2) + quads[:8], [[1, 0, 0], [0, 1, 1]], 1),
+        "4bpp-top-down": (dib_header(3, -2, 4, colours_used=6) + quads, [[0, 1, 2], [3, 4, 5]], 4),
+        "8bpp": (dib_header(3, 2, 8) + quads + bytes(250 * 4), [[5, 4, 3], [2, 1, 0]], 8),
+        "16bpp-555": (dib_header(3, 2, 16), [[0x7C00, 0x03E0, 0x001F], [0x4100, 0x0208, 0x7FFF]], 16),
+        "16bpp-565-masks": (dib_header(3, -2, 16, compression=3) + struct.pack("<III", 0xF800, 0x07E0, 0x001F),
+                            [[0xF800, 0x07E0, 0x001F], [0x8200, 0x0408, 0xFFFF]], 16),
+        "24bpp": (dib_header(3, 2, 24), rgb24, 24),
+        "32bpp-top-down": (dib_header(3, -2, 32), rgb24, 32),
+        "32bpp-swapped-masks": (dib_header(3, 2, 32, compression=3) + struct.pack("<III", 0xFF, 0xFF00, 0xFF0000),
+                                rgb24, 32),
+    }
+    for name, (info, rows, bit_count) in seeds.items():
+        (folder / name).write_bytes(struct.pack("<H", len(info)) + info + dib_rows(rows, bit_count, 3))
+
+
+def gdi_icon(folder):
+    """Width and height (as FuzzedDataProvider reads them, from the end), the
+    choice of colour bitmap, the mask's kind, then pixel bytes."""
+    folder.mkdir(parents=True, exist_ok=True)
+    rng = random.Random(11)
+    for choice in (0, 1, 6, 11, 13, 17, 18, 24):
+        pixels = bytes(rng.randrange(256) for _ in range(96))
+        # The provider takes integers from the input's end: height, width,
+        # choice and the mask's kind are its last bytes, read backwards.
+        tail = bytes([choice % 2, choice, 2, 3])
+        (folder / f"choice-{choice}").write_bytes(pixels + tail)
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -136,6 +193,8 @@ def main():
     draw_string(corpus / "draw-string")
     hglobal_stream(corpus / "hglobal-stream")
     render_arguments(corpus / "render-arguments")
+    gdi_dib(corpus / "gdi-dib")
+    gdi_icon(corpus / "gdi-icon")
 
 
 if __name__ == "__main__":
