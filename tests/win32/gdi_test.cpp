@@ -430,7 +430,7 @@ TEST(Icon, KeepsCopiesAndHandsOutNewOnes)
     const HBITMAP mask = CreateBitmap(2, 1, 1, 1, maskPixels);
     ASSERT_NE(colour, nullptr);
     ASSERT_NE(mask, nullptr);
-    ICONINFO info{TRUE, 0, 0, mask, colour};
+    ICONINFO info{TRUE, 7, 9, mask, colour};
     const HICON icon = CreateIconIndirect(&info);
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(DeleteObject(colour), TRUE);
@@ -439,6 +439,8 @@ TEST(Icon, KeepsCopiesAndHandsOutNewOnes)
     ICONINFO parts{};
     ASSERT_EQ(GetIconInfo(icon, &parts), TRUE);
     EXPECT_EQ(parts.fIcon, TRUE);
+    EXPECT_EQ(parts.xHotspot, 1u) << "an icon's hot spot is its centre";
+    EXPECT_EQ(parts.yHotspot, 0u) << "an icon's hot spot is its centre";
     ASSERT_NE(parts.hbmColor, nullptr);
     ASSERT_NE(parts.hbmMask, nullptr);
     std::uint32_t copy[2] = {};

@@ -31,8 +31,10 @@ extern "C" HICON CreateIconIndirect(const ICONINFO* info)
         auto object = std::make_shared<GdiObject>(std::in_place_type<GdiIcon>);
         GdiIcon& icon = std::get<GdiIcon>(*object);
         icon.isIcon = info->fIcon ? TRUE : FALSE;
-        icon.hotspotX = info->xHotspot;
-        icon.hotspotY = info->yHotspot;
+        // An icon's hot spot is always its centre; only a cursor's is given.
+        const LONG height = colour != nullptr ? colour->height : mask->height / 2;
+        icon.hotspotX = icon.isIcon ? static_cast<DWORD>(mask->width / 2) : info->xHotspot;
+        icon.hotspotY = icon.isIcon ? static_cast<DWORD>(height / 2) : info->yHotspot;
         const std::shared_ptr<GdiObject> maskCopy = CopyBitmap(*mask);
         icon.mask = std::shared_ptr<const GdiBitmap>(maskCopy, &std::get<GdiBitmap>(*maskCopy));
         if (colour != nullptr) {

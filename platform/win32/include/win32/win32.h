@@ -208,7 +208,9 @@ QUILLORY_WIN32_API UINT GetPaletteEntries(HPALETTE palette, UINT start, UINT cou
 /* Makes an icon (fIcon TRUE) or cursor from a mask bitmap and an optional
  * colour bitmap, copying both: the caller still owns and deletes its own.
  * With a colour bitmap the mask has its size; without one the mask holds
- * the AND mask above the XOR mask and its height is even. NULL for a null
+ * the AND mask above the XOR mask and its height is even. An icon's hot
+ * spot is its centre whatever `info` says; a cursor's is taken from `info`.
+ * NULL for a null
  * `info`, an unknown bitmap, or sizes that do not match. */
 QUILLORY_WIN32_API HICON CreateIconIndirect(const ICONINFO* info);
 
