@@ -4,6 +4,7 @@
 #include <win32/win32.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -71,14 +72,14 @@ const std::vector<DibCase>& dibCases()
 {
     static const std::vector<DibCase> cases = {
         {"1 bit: two colours", 1, BI_RGB, {quad(Six[0]), quad(Six[3])}, {{{0x80, 0, 0, 0}, {0x60, 0, 0, 0}}},
-            {Six[3], Six[0], Six[0], Six[0], Six[3], Six[3]}, PixelFormat32bppRGB},
+            {Six[3], Six[0], Six[0], Six[0], Six[3], Six[3]}, PixelFormat1bppIndexed},
         {"4 bits: six colours", 4, BI_RGB,
             {quad(Six[0]), quad(Six[1]), quad(Six[2]), quad(Six[3]), quad(Six[4]), quad(Six[5])},
             {{{0x01, 0x20, 0, 0}, {0x34, 0x50, 0, 0}}}, {Six[0], Six[1], Six[2], Six[3], Six[4], Six[5]},
-            PixelFormat32bppRGB},
+            PixelFormat4bppIndexed},
         {"8 bits: indices reversed, one past the table reads black", 8, BI_RGB,
             {quad(Six[0]), quad(Six[1]), quad(Six[2]), quad(Six[3]), quad(Six[4])}, {{{4, 3, 2, 0}, {1, 0, 9, 0}}},
-            {Six[4], Six[3], Six[2], Six[1], Six[0], 0xFF000000}, PixelFormat32bppRGB},
+            {Six[4], Six[3], Six[2], Six[1], Six[0], 0xFF000000}, PixelFormat8bppIndexed},
         {"16 bits, 5-5-5 by default", 16, BI_RGB, {},
             {{{0x00, 0x7C, 0xE0, 0x03, 0x1F, 0x00, 0, 0}, {0x00, 0x41, 0x08, 0x02, 0xFF, 0x7F, 0, 0}}},
             {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF844200, 0xFF008442, 0xFFFFFFFF}, PixelFormat16bppRGB555},
@@ -122,6 +123,24 @@ TEST_F(GdiBitmap, DibsOfEveryBitCountInBothOrientations)
             EXPECT_TRUE(pixelIs(bitmap.get(), 0, 0, row.expected[0]));
         }
     }
+}
+
+TEST_F(GdiBitmap, IndexedDibKeepsItsColourTableAsThePalette)
+{
+    const DibCase& eightBits = dibCases()[2];
+    const DibInfo info = dibInfo(eightBits, 2);
+    std::vector<std::uint8_t> bits = rowsInOrder(eightBits, false);
+    OwnedBitmap bitmap;
+    ASSERT_EQ(GdipCreateBitmapFromGdiDib(info.info(), bits.data(), bitmap.out()), Ok);
+    INT size = 0;
+    ASSERT_EQ(GdipGetImagePaletteSize(bitmap.get(), &size), Ok);
+    ASSERT_EQ(size, static_cast<INT>(offsetof(ColorPalette, Entries) + 5 * sizeof(ARGB))) << "biClrUsed colours";
+    std::vector<std::uint8_t> record(static_cast<std::size_t>(size));
+    auto* palette = reinterpret_cast<ColorPalette*>(record.data());
+    ASSERT_EQ(GdipGetImagePalette(bitmap.get(), palette, size), Ok);
+    ASSERT_EQ(palette->Count, 5u);
+    for (UINT index = 0; index < 5; ++index)
+        EXPECT_EQ(hex(palette->Entries[index]), hex(Six[index])) << index;
 }
 
 TEST_F(GdiBitmap, DibSectionsReadBackThroughHbitmap)

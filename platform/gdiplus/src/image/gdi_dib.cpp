@@ -4,6 +4,7 @@
 #include "core/failure.h"
 
 #include <bit>
+#include <cstddef>
 #include <cstring>
 
 namespace engine {
@@ -164,13 +165,41 @@ void readDibRow(const DibLayout& layout, const std::uint8_t* bits, int y, ARGB* 
     }
 }
 
+namespace {
+
+// An indexed bitmap of the DIB's own format: its colour table becomes the
+// palette and its rows, which are laid out as the indexed formats are
+// (leftmost pixel in the highest bits), are copied as they are.
+GpStatus makeIndexedBitmap(
+    const DibLayout& layout, PixelFormat format, const std::uint8_t* bits, std::unique_ptr<Bitmap>& result)
+{
+    std::unique_ptr<Bitmap> made;
+    ENGINE_PROPAGATE(Bitmap::create(layout.width, layout.height, 0, format, nullptr, made));
+    std::vector<std::uint8_t> record(offsetof(ColorPalette, Entries) + layout.colours.size() * sizeof(ARGB));
+    auto* palette = reinterpret_cast<ColorPalette*>(record.data());
+    palette->Flags = 0;
+    palette->Count = static_cast<UINT>(layout.colours.size());
+    std::memcpy(
+        record.data() + offsetof(ColorPalette, Entries), layout.colours.data(), layout.colours.size() * sizeof(ARGB));
+    ENGINE_PROPAGATE(made->setPalette(*palette));
+    PixelSurface& surface = made->surface();
+    const std::size_t rowBytes = surface.rowBytes();
+    for (int y = 0; y < layout.height; ++y) {
+        const int memoryRow = layout.topDown ? y : layout.height - 1 - y;
+        std::memcpy(
+            surface.overwriteRow(y).data(), bits + static_cast<std::size_t>(memoryRow) * layout.stride, rowBytes);
+    }
+    result = std::move(made);
+    return Ok;
+}
+
+} // namespace
+
 GpStatus makeBitmapFromDib(const DibLayout& layout, const std::uint8_t* bits, std::unique_ptr<Bitmap>& result)
 {
-    PixelFormat format = dibPixelFormat(layout);
-    // Indexed bitmaps would need the colour table as their palette, which
-    // is not passed on yet: their colours are kept in 32bppRGB meanwhile.
+    const PixelFormat format = dibPixelFormat(layout);
     if (pixelFormat(format).indexed())
-        format = PixelFormat32bppRGB;
+        return makeIndexedBitmap(layout, format, bits, result);
     std::unique_ptr<Bitmap> made;
     ENGINE_PROPAGATE(Bitmap::create(layout.width, layout.height, 0, format, nullptr, made));
     PixelSurface& surface = made->surface();

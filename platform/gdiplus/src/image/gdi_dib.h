@@ -51,9 +51,9 @@ PixelFormat dibPixelFormat(const DibLayout& layout);
 // index past the colour table reads as opaque black.
 void readDibRow(const DibLayout& layout, const std::uint8_t* bits, int y, ARGB* row, bool withAlpha);
 
-// A new bitmap holding a copy of the pixels at `bits`, in dibPixelFormat.
-// Indexed DIBs give 32bppRGB bitmaps of their colours for now, until the
-// colour table is passed on as the bitmap's palette. OutOfMemory when memory runs out.
+// A new bitmap holding a copy of the pixels at `bits`, in dibPixelFormat;
+// an indexed one has the colour table as its palette (an index past its end
+// reads as opaque black). OutOfMemory when memory runs out.
 GpStatus makeBitmapFromDib(const DibLayout& layout, const std::uint8_t* bits, std::unique_ptr<Bitmap>& result);
 
 } // namespace engine
