@@ -247,6 +247,23 @@ TEST_F(GdiBitmap, DeviceDependentBitmapsTakeTheirColoursFromThePalette)
     OwnedBitmap bitmap;
     ASSERT_EQ(GdipCreateBitmapFromHBITMAP(eightBits, palette, bitmap.out()), Ok);
     EXPECT_TRUE(pixelsAre(bitmap.get(), [](int x, int y) { return Six[5 - (y * 3 + x)]; }));
+    INT paletteBytes = 0;
+    ASSERT_EQ(GdipGetImagePaletteSize(bitmap.get(), &paletteBytes), Ok);
+    EXPECT_EQ(paletteBytes, static_cast<INT>(offsetof(ColorPalette, Entries) + 6 * sizeof(ARGB)))
+        << "the bitmap's palette is the GDI palette's six entries";
+
+    // A 4-bit bitmap takes as many entries as its indices reach.
+    const std::uint8_t nibbles[4] = {0xF0, 0x10, 0x23, 0x40};
+    const HBITMAP fourBits = CreateBitmap(3, 2, 1, 4, nibbles);
+    OwnedBitmap fromFourBits;
+    ASSERT_EQ(GdipCreateBitmapFromHBITMAP(fourBits, palette, fromFourBits.out()), Ok);
+    PixelFormat format = 0;
+    ASSERT_EQ(GdipGetImagePixelFormat(fromFourBits.get(), &format), Ok);
+    EXPECT_EQ(format, PixelFormat4bppIndexed);
+    const ARGB expectedFour[6] = {0xFF000000, Six[0], Six[1], Six[2], Six[3], Six[4]};
+    EXPECT_TRUE(pixelsAre(fromFourBits.get(), [&](int x, int y) { return expectedFour[y * 3 + x]; }))
+        << "an index past the palette reads as opaque black";
+    EXPECT_EQ(DeleteObject(fourBits), TRUE);
 
     OwnedBitmap withoutPalette;
     EXPECT_EQ(GdipCreateBitmapFromHBITMAP(eightBits, nullptr, withoutPalette.out()), InvalidParameter)

@@ -70,10 +70,13 @@ GpStatus readDeviceBitmap(HBITMAP bitmap, HPALETTE palette, const BITMAP& record
         const UINT entries = palette ? GetPaletteEntries(palette, 0, 0, nullptr) : 0;
         if (entries == 0)
             return fail(InvalidParameter);
+        // The bitmap's colours are the palette's first entries, as many as
+        // its indices reach.
         PALETTEENTRY read[256] = {};
-        const UINT copied = GetPaletteEntries(palette, 0, 256, read);
+        const UINT copied = GetPaletteEntries(palette, 0, 1u << record.bmBitsPixel, read);
         for (UINT index = 0; index < copied; ++index)
             setQuad(info.tail[index], makeArgb(0xFF, read[index].peRed, read[index].peGreen, read[index].peBlue));
+        info.header.biClrUsed = copied;
     }
     ENGINE_PROPAGATE(readDibInfo(info.info(), pixels.layout));
     // The stand-ins keep device-dependent rows padded to 2 bytes, not 4.
