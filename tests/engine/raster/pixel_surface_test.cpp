@@ -45,5 +45,26 @@ TEST(PixelSurface, WholeBufferAccessAfterSomeRowsWritesTheRest)
     }
 }
 
+// A run written into a 4-bit surface from inside a byte keeps the other
+// nibble of the bytes it shares and takes the nearest entry of the
+// surface's own palette.
+TEST(PixelSurface, WritingARunKeepsTheNeighboursBitsAndUsesItsOwnPalette)
+{
+    std::shared_ptr<PixelSurface> surface;
+    ASSERT_EQ(PixelSurface::allocate(6, 1, pixelFormat(PixelFormat4bppIndexed), surface), Ok);
+    surface->setPalette(Palette{0, {0xFF112233, 0xFF332211, 0xFF405060, 0xFF605040}});
+    const std::uint8_t before[] = {0x01, 0x23, 0x10};
+    std::memcpy(surface->writableRow(0).data(), before, sizeof before);
+
+    // Near entries 3, 0 and 1, none of them exactly.
+    const ARGB run[] = {0xFF5F4F3F, 0xFF102132, 0xFF342312};
+    surface->writePixels(0, 1, 3, run);
+
+    const std::uint8_t* row = surface->row(0);
+    EXPECT_EQ(row[0], 0x03u) << "the left pixel of the first byte is kept";
+    EXPECT_EQ(row[1], 0x01u);
+    EXPECT_EQ(row[2], 0x10u) << "the pixels after the run are kept";
+}
+
 } // namespace
 } // namespace engine

@@ -332,15 +332,17 @@ GpStatus encodeBmp(Bitmap& bitmap, ByteSink& sink)
     const bool direct = format.code == PixelFormat32bppARGB || format.code == PixelFormat32bppRGB;
     std::vector<std::uint8_t> row(direct ? 0 : static_cast<std::size_t>(*rowBytes));
     for (int y = height - 1; y >= 0; --y) {
-        const std::uint8_t* pixels = surface.readRow(y);
         if (direct) {
-            ENGINE_PROPAGATE(sink.write(pixels, static_cast<std::size_t>(*rowBytes)));
+            ENGINE_PROPAGATE(sink.write(surface.readRow(y), static_cast<std::size_t>(*rowBytes)));
             continue;
         }
+        // Any other format is read through the surface's own palette: an
+        // indexed bitmap's colours are its palette's, not its format's
+        // standard ones.
         if (bitCount == 24)
-            std::memcpy(row.data(), pixels, static_cast<std::size_t>(width) * 3);
+            std::memcpy(row.data(), surface.readRow(y), static_cast<std::size_t>(width) * 3);
         else
-            loadRow(format, pixels, reinterpret_cast<ARGB*>(row.data()), width);
+            surface.readPixels(y, 0, width, reinterpret_cast<ARGB*>(row.data()));
         ENGINE_PROPAGATE(sink.write(row.data(), row.size()));
     }
     return Ok;

@@ -202,14 +202,19 @@ GpStatus encodePng(Bitmap& bitmap, ByteSink& sink)
     const PixelFormatDescriptor& format = surface.format();
     const int width = surface.width();
     const int height = surface.height();
-    const bool alpha = format.hasAlpha();
+    // An indexed bitmap has alpha when an entry of its palette does.
+    const std::vector<ARGB>& entries = surface.palette().entries;
+    const bool alpha = format.hasAlpha() ||
+        std::any_of(entries.begin(), entries.end(), [](ARGB entry) { return (entry >> 24) != 0xFF; });
     const std::size_t channels = alpha ? 4 : 3;
 
     // libpng reads straight BGRA or BGR rows; gather them once.
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * channels);
     std::vector<ARGB> row(static_cast<std::size_t>(width));
     for (int y = 0; y < height; ++y) {
-        loadRow(format, surface.readRow(y), row.data(), width);
+        // Through the surface's own palette: an indexed bitmap's colours
+        // are its palette's, not its format's standard ones.
+        surface.readPixels(y, 0, width, row.data());
         std::uint8_t* target = pixels.data() + static_cast<std::size_t>(y) * width * channels;
         if (alpha) {
             std::memcpy(target, row.data(), static_cast<std::size_t>(width) * 4);

@@ -1,9 +1,10 @@
 #include "effects/effect_application.h"
 
 #include "core/failure.h"
-#include "image/pixel_format.h"
+#include "image/pixel_surface.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 namespace engine {
@@ -35,10 +36,10 @@ GpStatus applyEffect(Bitmap& bitmap, const Effect& effect, const GpRect* region)
     const std::optional<GpRect> box = clippedRegion(region, bitmap.width(), bitmap.height());
     if (!box)
         return fail(InvalidParameter);
+    // Pixels are read and written by column through the bitmap's own
+    // palette: the pixels of the 1- and 4-bit formats do not start on byte
+    // boundaries, and an indexed bitmap's colours are its palette's.
     PixelSurface& surface = bitmap.surface();
-    const PixelFormatDescriptor& format = surface.format();
-    const std::size_t offset = static_cast<std::size_t>(box->X) * format.bytesPerPixel();
-
     ArgbPixels pixels;
     pixels.left = box->X;
     pixels.top = box->Y;
@@ -46,12 +47,12 @@ GpStatus applyEffect(Bitmap& bitmap, const Effect& effect, const GpRect* region)
     pixels.height = box->Height;
     pixels.pixels.resize(static_cast<std::size_t>(box->Width) * box->Height);
     for (int y = 0; y < box->Height; ++y)
-        loadRow(format, surface.row(box->Y + y) + offset, &pixels.at(0, y), box->Width);
+        surface.readPixels(box->Y + y, box->X, box->Width, &pixels.at(0, y));
 
     effect.apply(pixels);
 
     for (int y = 0; y < box->Height; ++y)
-        storeRow(format, &pixels.at(0, y), surface.writableRow(box->Y + y).data() + offset, box->Width);
+        surface.writePixels(box->Y + y, box->X, box->Width, &pixels.at(0, y));
     return Ok;
 }
 

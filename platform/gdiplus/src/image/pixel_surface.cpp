@@ -174,12 +174,17 @@ ARGB PixelSurface::pixel(int x, int y)
 
 void PixelSurface::setPixel(int x, int y, ARGB color)
 {
-    writePixels({*format_, palette_}, writableRow(y).data(), x, 1, &color);
+    engine::writePixels({*format_, palette_}, writableRow(y).data(), x, 1, &color);
 }
 
 void PixelSurface::readPixels(int y, int left, int count, ARGB* target)
 {
     engine::readPixels({*format_, palette_}, readRow(y), left, count, target);
+}
+
+void PixelSurface::writePixels(int y, int left, int count, const ARGB* source)
+{
+    engine::writePixels({*format_, palette_}, writableRow(y).data(), left, count, source);
 }
 
 Canvas PixelSurface::canvas()
@@ -271,7 +276,7 @@ void PixelSurface::settle()
         return;
     const std::size_t rowBytes = static_cast<std::size_t>(width_) * 4;
     for (int y = 0; y < height_; ++y)
-        writePixels(
+        engine::writePixels(
             {*format_, palette_}, ownRow(y), 0, width_, reinterpret_cast<const ARGB*>(working_.data() + y * rowBytes));
     working_ = PixelBlock{};
 }

@@ -117,6 +117,11 @@ public:
     // Pixels left <= x < left + count of row y as straight ARGB, through
     // the surface's own palette; the span must be inside.
     void readPixels(int y, int left, int count, ARGB* target);
+    // Straight ARGB into pixels left <= x < left + count of row y; the row's
+    // other pixels keep their bits, even those sharing a byte with the run.
+    // An indexed surface writes the index of the nearest entry of its own
+    // palette.
+    void writePixels(int y, int left, int count, const ARGB* source);
 
     // Where drawing goes, valid for the rows of `rows` (all rows when
     // omitted) until the next call on this surface.
