@@ -160,6 +160,16 @@ TEST_F(GdiBitmap, DibSectionsReadBackThroughHbitmap)
             const HPALETTE unused = reinterpret_cast<HPALETTE>(std::uintptr_t{0xDEADBEE4});
             ASSERT_EQ(GdipCreateBitmapFromHBITMAP(section, unused, bitmap.out()), Ok);
             EXPECT_TRUE(pixelsAre(bitmap.get(), [&](int x, int y) { return row.expected[y * 3 + x]; }));
+            PixelFormat format = 0;
+            ASSERT_EQ(GdipGetImagePixelFormat(bitmap.get(), &format), Ok);
+            EXPECT_EQ(format, row.format);
+            if (row.bitCount <= 8) {
+                INT paletteBytes = 0;
+                ASSERT_EQ(GdipGetImagePaletteSize(bitmap.get(), &paletteBytes), Ok);
+                EXPECT_EQ(
+                    paletteBytes, static_cast<INT>(offsetof(ColorPalette, Entries) + row.tail.size() * sizeof(ARGB)))
+                    << "the palette is the section's colour table";
+            }
             EXPECT_EQ(DeleteObject(section), TRUE);
             EXPECT_TRUE(pixelIs(bitmap.get(), 2, 1, row.expected[5])) << "the bitmap outlives the section";
         }

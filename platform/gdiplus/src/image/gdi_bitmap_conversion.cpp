@@ -44,8 +44,8 @@ GpStatus readDibSection(HBITMAP bitmap, const DIBSECTION& section, GdiPixels& pi
         table.header.biCompression = BI_RGB;
         if (!screen.get() || GetDIBits(screen.get(), bitmap, 0, 0, nullptr, table.writable(), DIB_RGB_COLORS) == 0)
             return fail(InvalidParameter);
+        // The section's header still says how many of them there are.
         std::memcpy(info.tail, table.tail, sizeof(RGBQUAD) << info.header.biBitCount);
-        info.header.biClrUsed = 0;
     }
     ENGINE_PROPAGATE(readDibInfo(info.info(), pixels.layout));
     pixels.bits = static_cast<const std::uint8_t*>(section.dsBm.bmBits);
