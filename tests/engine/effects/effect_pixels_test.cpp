@@ -233,8 +233,9 @@ TEST_F(EffectPixels, BlurKeepsAUniformPictureAndTransparentColourDoesNotBleed)
     BitmapOwner mixed = bitmapOf(6, before);
     ASSERT_EQ(GdipBitmapApplyEffect(mixed.get(), blur.get(), nullptr, FALSE, nullptr, nullptr), Ok);
     for (const ARGB pixel : pixelsOf(mixed.get())) {
-        if (pixel >> 24 != 0)
+        if (pixel >> 24 != 0) {
             EXPECT_EQ(pixel & 0x00FFFFFF, 0x0000FF00u) << hex(pixel);
+        }
     }
 }
 

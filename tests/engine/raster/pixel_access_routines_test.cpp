@@ -235,8 +235,9 @@ TEST_F(PixelAccess, SubRectanglesLeaveTheRestUntouched)
         EXPECT_EQ(data.Height, 1u);
         ARGB first[1] = {};
         std::memcpy(first, data.Scan0, format == PixelFormat32bppARGB ? 4 : 0);
-        if (format == PixelFormat32bppARGB)
+        if (format == PixelFormat32bppARGB) {
             EXPECT_EQ(hex(first[0]), hex(original(1, 2))) << "the lock starts at the area's corner";
+        }
         const int bytesPerPixel = ((format >> 8) & 0xFF) / 8;
         std::memset(data.Scan0, 0xFF, static_cast<std::size_t>(3 * bytesPerPixel));
         ASSERT_EQ(GdipBitmapUnlockBits(bitmap.get(), &data), Ok);
@@ -382,8 +383,9 @@ TEST_F(PixelAccess, LockArgumentsAreChecked)
         data.Width = 99;
         const GpStatus status = GdipBitmapLockBits(row.handle, &row.area, row.flags, row.format, &data);
         EXPECT_EQ(status, row.expected);
-        if (status == Ok)
+        if (status == Ok) {
             EXPECT_EQ(GdipBitmapUnlockBits(row.handle, &data), Ok);
+        }
         else
             EXPECT_EQ(data.Width, 99u) << "a refusal leaves the record alone";
     }
@@ -478,10 +480,12 @@ TEST_F(PixelAccess, AreaCloneArgumentsAreChecked)
         EXPECT_EQ(GdipCloneBitmapAreaI(
                       row.area.X, row.area.Y, row.area.Width, row.area.Height, row.format, bitmap.get(), &copy),
             row.expected);
-        if (copy)
+        if (copy) {
             EXPECT_EQ(GdipDisposeImage(copy), Ok);
-        if (row.expected != Ok)
+        }
+        if (row.expected != Ok) {
             EXPECT_EQ(copy, nullptr);
+        }
     }
     GpBitmap* copy = nullptr;
     EXPECT_EQ(GdipCloneBitmapAreaI(0, 0, 1, 1, PixelFormat24bppRGB, nullptr, &copy), InvalidParameter);
