@@ -14,6 +14,24 @@
 
 namespace engine {
 
+// Whole rows between the common 32-bit formats and 24bppRGB, the bulk of
+// locks, clones and codecs. Each gives exactly what converting pixel by
+// pixel with image/color_math.h gives; they are written as plain loops
+// without per-pixel branches so the compiler turns them into vector code.
+// Pointers need no alignment; source and target must not overlap.
+
+// Straight ARGB to premultiplied: premultiply() on each pixel.
+void premultiplyRow(const std::uint8_t* source, std::uint8_t* target, int count);
+
+// Premultiplied to straight ARGB: unpremultiply() on each pixel.
+void unpremultiplyRow(const std::uint8_t* source, std::uint8_t* target, int count);
+
+// ARGB to 24bppRGB bytes (B, G, R), alpha dropped.
+void packRgb24Row(const std::uint8_t* source, std::uint8_t* target, int count);
+
+// 24bppRGB bytes to opaque ARGB.
+void unpackRgb24Row(const std::uint8_t* source, std::uint8_t* target, int count);
+
 // A row of pixels in a format, with the palette an indexed format reads
 // through (ignored otherwise).
 struct PixelRow {

@@ -103,38 +103,6 @@ std::uint32_t to8(std::uint32_t value16)
     return (value16 * 255 + 32767) / 65535;
 }
 
-// Premultiplied to straight as color_math's unpremultiply computes it,
-// (c * 255 + a / 2) / a saturated at 255, with the division replaced by a
-// multiplication: reading a premultiplied bitmap is a common bulk
-// conversion (locks, clones, encoding) and three divisions per pixel cost
-// several times a copy of the pixels. For every a and every c <= 255,
-// (c * 255 + a / 2) * ceil(2^32 / a) >> 32 is the exact quotient, since
-// the numerator stays below 2^16 and a below 2^8.
-struct Reciprocals {
-    std::array<std::uint64_t, 256> values{};
-    constexpr Reciprocals()
-    {
-        for (std::uint64_t alpha = 1; alpha < 256; ++alpha)
-            values[alpha] = ((std::uint64_t{1} << 32) + alpha - 1) / alpha;
-    }
-};
-constexpr Reciprocals reciprocals;
-
-inline ARGB unpremultiplyByTable(ARGB color)
-{
-    const std::uint32_t alpha = alphaOf(color);
-    if (alpha == 255)
-        return color;
-    if (alpha == 0)
-        return 0;
-    const std::uint64_t reciprocal = reciprocals.values[alpha];
-    auto channel = [alpha, reciprocal](std::uint32_t value) {
-        const auto result = static_cast<std::uint32_t>(((value * 255 + alpha / 2) * reciprocal) >> 32);
-        return result > 255 ? 255u : result;
-    };
-    return makeArgb(alpha, channel(redOf(color)), channel(greenOf(color)), channel(blueOf(color)));
-}
-
 } // namespace
 
 const PixelFormatDescriptor* findPixelFormat(PixelFormat code)
@@ -228,11 +196,7 @@ void loadRow(const PixelFormatDescriptor& format, const std::uint8_t* source, AR
         std::memcpy(target, source, static_cast<std::size_t>(count) * 4);
         return;
     case PixelFormat32bppPARGB:
-        for (int x = 0; x < count; ++x) {
-            ARGB pixel;
-            std::memcpy(&pixel, source + 4 * x, 4);
-            target[x] = unpremultiplyByTable(pixel);
-        }
+        unpremultiplyRow(source, reinterpret_cast<std::uint8_t*>(target), count);
         return;
     case PixelFormat32bppRGB:
         for (int x = 0; x < count; ++x) {
@@ -242,10 +206,7 @@ void loadRow(const PixelFormatDescriptor& format, const std::uint8_t* source, AR
         }
         return;
     case PixelFormat24bppRGB:
-        for (int x = 0; x < count; ++x) {
-            const std::uint8_t* pixel = source + 3 * x;
-            target[x] = makeArgb(255, pixel[2], pixel[1], pixel[0]);
-        }
+        unpackRgb24Row(source, reinterpret_cast<std::uint8_t*>(target), count);
         return;
     default:
         for (int x = 0; x < count; ++x)
@@ -265,10 +226,7 @@ void storeRow(const PixelFormatDescriptor& format, const ARGB* source, std::uint
         std::memcpy(target, source, static_cast<std::size_t>(count) * 4);
         return;
     case PixelFormat32bppPARGB:
-        for (int x = 0; x < count; ++x) {
-            const ARGB pixel = premultiply(source[x]);
-            std::memcpy(target + 4 * x, &pixel, 4);
-        }
+        premultiplyRow(reinterpret_cast<const std::uint8_t*>(source), target, count);
         return;
     case PixelFormat32bppRGB:
         for (int x = 0; x < count; ++x) {
@@ -277,12 +235,7 @@ void storeRow(const PixelFormatDescriptor& format, const ARGB* source, std::uint
         }
         return;
     case PixelFormat24bppRGB:
-        for (int x = 0; x < count; ++x) {
-            std::uint8_t* pixel = target + 3 * x;
-            pixel[0] = static_cast<std::uint8_t>(blueOf(source[x]));
-            pixel[1] = static_cast<std::uint8_t>(greenOf(source[x]));
-            pixel[2] = static_cast<std::uint8_t>(redOf(source[x]));
-        }
+        packRgb24Row(reinterpret_cast<const std::uint8_t*>(source), target, count);
         return;
     default:
         for (int x = 0; x < count; ++x)
