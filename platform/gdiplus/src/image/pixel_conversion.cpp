@@ -9,12 +9,14 @@ namespace engine {
 // The row conversions below are the bulk of every lock, clone and encode.
 // At the build's -O2 the compiler vectorises only loops whose trip count it
 // knows, so these ask for the full vectoriser, and each is also built for
-// AVX2 and picked once by the loader where the processor has it.
+// AVX-512 and AVX2, the widest the processor has picked once by the loader.
+// Every build does the same integer and single-precision operations (no
+// fused multiply-add), so all give the same pixels.
 #pragma GCC push_options
 #pragma GCC optimize("tree-loop-vectorize", "vect-cost-model=dynamic")
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define QUILLORY_ROW_KERNEL __attribute__((target_clones("avx2", "default")))
+#define QUILLORY_ROW_KERNEL __attribute__((target_clones("avx512f", "avx2", "default")))
 #else
 #define QUILLORY_ROW_KERNEL
 #endif
