@@ -10,8 +10,9 @@ namespace engine {
 // At the build's -O2 the compiler vectorises only loops whose trip count it
 // knows, so these ask for the full vectoriser, and each is also built for
 // AVX-512 and AVX2, the widest the processor has picked once by the loader.
-// Every build does the same integer and single-precision operations (no
-// fused multiply-add), so all give the same pixels.
+// Every build does the same integer and single-precision operations; the
+// one sum a build may fuse with its product is exact either way, so all
+// give the same pixels.
 #pragma GCC push_options
 #pragma GCC optimize("tree-loop-vectorize", "vect-cost-model=dynamic")
 

@@ -193,7 +193,12 @@ void loadRow(const PixelFormatDescriptor& format, const std::uint8_t* source, AR
     }
     switch (format.code) {
     case PixelFormat32bppARGB:
-        std::memcpy(target, source, static_cast<std::size_t>(count) * 4);
+        // One pixel (GetPixel) is a fixed-size copy the compiler inlines,
+        // rather than a call for a copy of any length.
+        if (count == 1)
+            std::memcpy(target, source, 4);
+        else
+            std::memcpy(target, source, static_cast<std::size_t>(count) * 4);
         return;
     case PixelFormat32bppPARGB:
         unpremultiplyRow(source, reinterpret_cast<std::uint8_t*>(target), count);
