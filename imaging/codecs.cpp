@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 namespace quillory {
 namespace {
@@ -98,6 +99,40 @@ std::size_t EncoderValueSize(std::uint32_t type)
     default:
         return 0;
     }
+}
+
+EncoderParameterSet ReadEncoderParameters(const void* list, std::size_t size)
+{
+    EncoderParameterSet set;
+    const std::size_t entriesOffset = offsetof(EncoderParameters, Parameter);
+    if (!list || size < entriesOffset)
+        return set;
+    const auto* bytes = static_cast<const std::uint8_t*>(list);
+    UINT count = 0;
+    std::memcpy(&count, bytes + offsetof(EncoderParameters, Count), sizeof(count));
+    const std::size_t held = std::min<std::size_t>(count, (size - entriesOffset) / sizeof(EncoderParameter));
+
+    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(bytes);
+    const std::uintptr_t end = start + size;
+    set.Parameters.resize(held);
+    for (std::size_t index = 0; index < held; ++index) {
+        EncoderParameter entry;
+        std::memcpy(&entry, bytes + entriesOffset + index * sizeof(EncoderParameter), sizeof(entry));
+        EncoderParameterItem& item = set.Parameters[index];
+        item.Guid = GuidToText(GuidBytes(entry.Guid));
+        item.NumberOfValues = entry.NumberOfValues;
+        item.Type = entry.Type;
+        // An address outside the buffer cannot be checked, so it is not read.
+        const std::uintptr_t value = reinterpret_cast<std::uintptr_t>(entry.Value);
+        if (value < start || value >= end)
+            continue;
+        const std::uint64_t wanted = std::uint64_t{entry.NumberOfValues} * EncoderValueSize(entry.Type);
+        const std::size_t copied = static_cast<std::size_t>(std::min<std::uint64_t>(wanted, end - value));
+        const std::uint8_t* values = bytes + (value - start);
+        item.Value.assign(values, values + copied);
+    }
+    set.Count = static_cast<std::int32_t>(held);
+    return set;
 }
 
 NativeEncoderParameters::NativeEncoderParameters(const EncoderParameterSet& set)

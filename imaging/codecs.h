@@ -58,6 +58,13 @@ std::string FindEncoderClsid(const std::string& format);
 // fixed size.
 std::size_t EncoderValueSize(std::uint32_t type);
 
+// The set a platform encoder parameter list of `size` bytes at `list` holds.
+// Nothing outside those bytes is read: entries past the end are left out
+// (Count is the number of entries read), and a value is copied only as far
+// as it lies inside the buffer, where the platform places the values. A
+// type without a fixed size gives an empty Value.
+EncoderParameterSet ReadEncoderParameters(const void* list, std::size_t size);
+
 // Releases memory from std::calloc, for the buffers handed to the platform.
 struct FreeMemory {
     void operator()(void* memory) const { std::free(memory); }
