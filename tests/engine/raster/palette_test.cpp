@@ -75,6 +75,17 @@ TEST(Palette, NearestEntry)
     }
 }
 
+TEST(Palette, AMatchNeverPicksAnEntryThePixelCannotIndex)
+{
+    // A 4 bpp bitmap may be given all 256 entries of an 8 bpp palette; an
+    // index of 17 would be stored as 1.
+    const Palette eight = Palette::standard(PixelFormat8bppIndexed);
+    const ARGB cubeOnly = eight.entries[200];
+    ASSERT_EQ(eight.nearestIndex(cubeOnly), 200u);
+    EXPECT_LT(eight.nearestIndex(cubeOnly, 16), 16u);
+    EXPECT_EQ(eight.nearestIndex(0xFFFF00FF, 16), 13u) << "an exact match among the first entries is still found";
+}
+
 TEST(Palette, ConversionUsesTheBitmapsPaletteWhenItFits)
 {
     Palette own;

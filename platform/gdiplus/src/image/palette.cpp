@@ -2,6 +2,7 @@
 
 #include "image/color_math.h"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 
@@ -67,7 +68,7 @@ Palette Palette::forConversion(const Palette& own, PixelFormat format)
     return standard(format);
 }
 
-std::uint8_t Palette::nearestIndex(ARGB color) const
+std::uint8_t Palette::nearestIndex(ARGB color, std::size_t limit) const
 {
     assert(!entries.empty());
     auto difference = [](std::uint32_t a, std::uint32_t b) {
@@ -76,7 +77,8 @@ std::uint8_t Palette::nearestIndex(ARGB color) const
     };
     std::uint32_t best = 0xFFFFFFFFu;
     std::size_t bestIndex = 0;
-    for (std::size_t index = 0; index < entries.size(); ++index) {
+    const std::size_t searched = std::min(entries.size(), limit);
+    for (std::size_t index = 0; index < searched; ++index) {
         const ARGB entry = entries[index];
         const std::uint32_t distance = difference(alphaOf(color), alphaOf(entry)) +
             difference(redOf(color), redOf(entry)) + difference(greenOf(color), greenOf(entry)) +

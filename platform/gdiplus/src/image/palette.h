@@ -35,9 +35,11 @@ struct Palette {
     static Palette forConversion(const Palette& own, PixelFormat format);
 
     // The index of the entry nearest `color` (the smallest sum of squared
-    // channel differences, alpha included; the lowest index among equals).
-    // The palette must not be empty.
-    std::uint8_t nearestIndex(ARGB color) const;
+    // channel differences, alpha included; the lowest index among equals),
+    // among the first `limit` entries: a palette may hold more entries than
+    // a 1 or 4 bpp pixel can index, and those are never chosen. The palette
+    // must not be empty.
+    std::uint8_t nearestIndex(ARGB color, std::size_t limit = 256) const;
 
     // The entry at `index`, or opaque black for an index past the end (a
     // pixel written by a caller with a shorter palette set later).

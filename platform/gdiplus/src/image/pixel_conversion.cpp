@@ -218,7 +218,7 @@ void writePixels(const PixelRow& layout, std::uint8_t* row, int left, int count,
     for (int x = 0; x < count; ++x) {
         if (!known || source[x] != lastColor) {
             lastColor = source[x];
-            lastIndex = layout.palette.nearestIndex(lastColor);
+            lastIndex = layout.palette.nearestIndex(lastColor, std::size_t{1} << bits);
             known = true;
         }
         setIndexAt(bits, row, left + x, lastIndex);
