@@ -397,3 +397,401 @@ TEST_F(SaveToBytesTest, AnInconsistentSetIsRefusedBeforeAnyCall)
 
 } // namespace
 } // namespace quillory::testing
+
+namespace quillory::testing {
+namespace {
+
+const GUID PageDimension = {0x7462DC86, 0x6180, 0x4C7E, {0x8E, 0x3F, 0xEE, 0x73, 0x33, 0xA7, 0xA4, 0x83}};
+const char* const PageDimensionText = "{7462DC86-6180-4C7E-8E3F-EE7333A7A483}";
+const GUID TimeDimension = {0x6AEDBD6D, 0x3FB5, 0x418A, {0x83, 0xA6, 0x7F, 0x45, 0x22, 0x9D, 0xC8, 0x72}};
+const char* const TimeDimensionText = "{6AEDBD6D-3FB5-418A-83A6-7F45229DC872}";
+
+// An image holding a handle for the length of a test, released without a call.
+class HeldImageTest : public FakeTest {
+protected:
+    HeldImageTest() { image.SetNativeHandle(held); }
+    ~HeldImageTest() override { image.SetNativeHandle(nullptr); }
+
+    const Handle held = FakeHandle(0x1E);
+    Image image;
+};
+
+TEST_F(HeldImageTest, MetadataAndSavingOneCallOperations)
+{
+    fake.SetOutput<UINT>("GdipImageGetFrameCount", 7);
+    const auto any = ExpectedArgument::Any();
+    Image thumbnails[2];
+    Image other;
+    other.SetNativeHandle(FakeHandle(0x0E));
+    const EncoderParameterSet none;
+    ImagePalette palette;
+    palette.Flags = PaletteFlagsHasAlpha;
+    palette.Count = 1;
+    palette.Entries = {0x80FF0000};
+    const ImagePropertyItem item{0x010F, 4, 2, {'A', 'B', 'C', 0}};
+
+    const auto frames = [&](const char* dimension) {
+        return [this, dimension] { return std::uint64_t{image.GetFrameCount(dimension)}; };
+    };
+    RunTable({
+        {"SetPalette", [&] { return image.SetPalette(palette); }, "GdipSetImagePalette", {held, any}, Ok, true},
+        {"SetPalette", [&] { return image.SetPalette(palette); }, "GdipSetImagePalette", {held, any}, InvalidParameter,
+            false},
+        {"GetThumbnail: no abort callback", [&] { return image.GetThumbnail(40, 30, thumbnails[0]); },
+            "GdipGetImageThumbnail", {held, 40u, 30u, any, nullptr, nullptr}, Ok, true},
+        {"GetThumbnail", [&] { return image.GetThumbnail(0, 0, thumbnails[1]); }, "GdipGetImageThumbnail",
+            {held, 0u, 0u, any, nullptr, nullptr}, OutOfMemory, false},
+        {"GetFrameCount", frames(PageDimensionText), "GdipImageGetFrameCount",
+            {held, ExpectedArgument::Records<GUID>({PageDimension}), any}, Ok, std::uint64_t{7}},
+        {"GetFrameCount: a count written with a refusal is no count", frames(TimeDimensionText),
+            "GdipImageGetFrameCount", {held, ExpectedArgument::Records<GUID>({TimeDimension}), any}, InvalidParameter,
+            std::uint64_t{0}},
+        {"SelectActiveFrame", [&] { return image.SelectActiveFrame(TimeDimensionText, 3); },
+            "GdipImageSelectActiveFrame", {held, ExpectedArgument::Records<GUID>({TimeDimension}), 3u}, Ok, true},
+        {"SelectActiveFrame", [&] { return image.SelectActiveFrame(PageDimensionText, 9); },
+            "GdipImageSelectActiveFrame", {held, ExpectedArgument::Records<GUID>({PageDimension}), 9u},
+            InvalidParameter, false},
+        {"RotateFlip", [&] { return image.RotateFlip(Rotate270FlipX); }, "GdipImageRotateFlip", {held, 7}, Ok, true},
+        {"RotateFlip", [&] { return image.RotateFlip(Rotate90FlipNone); }, "GdipImageRotateFlip", {held, 1}, WrongState,
+            false},
+        {"SetPropertyItem", [&] { return image.SetPropertyItem(item); }, "GdipSetPropertyItem", {held, any}, Ok, true},
+        {"SetPropertyItem", [&] { return image.SetPropertyItem(item); }, "GdipSetPropertyItem", {held, any},
+            NotImplemented, false},
+        {"RemovePropertyItem", [&] { return image.RemovePropertyItem(0x010F); }, "GdipRemovePropertyItem",
+            {held, 0x010Fu}, Ok, true},
+        {"RemovePropertyItem", [&] { return image.RemovePropertyItem(0x5100); }, "GdipRemovePropertyItem",
+            {held, 0x5100u}, PropertyNotFound, false},
+        {"SaveAdd", [&] { return image.SaveAdd(none); }, "GdipSaveAdd", {held, any}, Ok, true},
+        {"SaveAdd", [&] { return image.SaveAdd(none); }, "GdipSaveAdd", {held, any}, WrongState, false},
+        {"SaveAddImage", [&] { return image.SaveAddImage(other, none); }, "GdipSaveAddImage",
+            {held, FakeHandle(0x0E), any}, Ok, true},
+        {"SaveAddImage", [&] { return image.SaveAddImage(other, none); }, "GdipSaveAddImage",
+            {held, FakeHandle(0x0E), any}, InvalidParameter, false},
+    });
+    EXPECT_NE(thumbnails[0].GetNativeHandle(), nullptr);
+    EXPECT_EQ(thumbnails[1].GetNativeHandle(), nullptr);
+    other.SetNativeHandle(nullptr);
+}
+
+TEST_F(HeldImageTest, GetThumbnailHandsOverNullAfterAFailure)
+{
+    fake.on.GdipGetImageThumbnail = [](GpImage*, UINT, UINT, GpImage**, GetThumbnailImageAbort, void*) {
+        return GpStatus{OutOfMemory};
+    };
+    ImageProbe target;
+    target.SetNativeHandle(FakeHandle(0x7A));
+    EXPECT_FALSE(image.GetThumbnail(16, 16, target));
+    EXPECT_EQ(target.GetNativeHandle(), nullptr);
+    EXPECT_EQ(target.Class(), nullptr);
+    EXPECT_TRUE(fake.CallsTo("GdipDisposeImage").empty());
+}
+
+// Writes `bytes` into a caller buffer of `size` bytes, never more.
+void Fill(void* buffer, INT size, const Bytes& bytes)
+{
+    std::memcpy(buffer, bytes.data(), std::min<std::size_t>(bytes.size(), size > 0 ? size : 0));
+}
+
+Bytes Words(std::initializer_list<std::uint32_t> words)
+{
+    Bytes bytes;
+    for (const std::uint32_t word : words)
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes.push_back(static_cast<std::uint8_t>(word >> shift));
+    return bytes;
+}
+
+TEST_F(HeldImageTest, GetPaletteReadsNoFurtherThanTheBytesThePlatformSized)
+{
+    struct Case {
+        const char* why;
+        GpStatus sizeStatus;
+        INT size;
+        GpStatus listStatus;
+        Bytes written;
+        bool answer;
+        std::vector<std::string> calls;
+        std::uint32_t flags;
+        std::vector<ARGB> entries; // Count is their number
+    };
+    const std::vector<std::string> all = {"GdipGetImagePaletteSize", "GdipAlloc", "GdipGetImagePalette", "GdipFree"};
+    const Case cases[] = {
+        {"two colours", Ok, 16, Ok, Words({PaletteFlagsHasAlpha, 2, 0x80FF0000, 0xFF00FF00}), true, all,
+            PaletteFlagsHasAlpha, {0x80FF0000, 0xFF00FF00}},
+        {"no colours: an empty array", Ok, 8, Ok, Words({PaletteFlagsGrayScale, 0}), true, all, PaletteFlagsGrayScale,
+            {}},
+        {"a count beyond the buffer is cut to the colours it holds", Ok, 12, Ok, Words({0, 1000, 0xFF0000FF}), true,
+            all, 0, {0xFF0000FF}},
+        {"a size below the header reads a zero header", Ok, 4, Ok, Words({PaletteFlagsHalftone}), true, all,
+            PaletteFlagsHalftone, {}},
+        {"the size query fails: nothing allocated", GenericError, 16, Ok, {}, false, {"GdipGetImagePaletteSize"}, 0x55,
+            {0x12345678}},
+        {"the palette call fails: the buffer is still freed", Ok, 16, InvalidParameter,
+            Words({1, 2, 0xFFFFFFFF, 0xFFFFFFFF}), false, all, 0x55, {0x12345678}},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.why);
+        fake.ClearCalls();
+        LastStatus = UntouchedStatus;
+        fake.on.GdipGetImagePaletteSize = [&each](GpImage*, INT* size) {
+            *size = each.size;
+            return each.sizeStatus;
+        };
+        fake.on.GdipGetImagePalette = [&each](GpImage*, ColorPalette* palette, INT size) {
+            EXPECT_EQ(size, each.size);
+            Fill(palette, size, each.written);
+            return each.listStatus;
+        };
+        ImagePalette palette{0x55, 1, {0x12345678}};
+        EXPECT_EQ(image.GetPalette(palette), each.answer);
+        EXPECT_EQ(LastStatus, each.sizeStatus != Ok ? each.sizeStatus : each.listStatus);
+        EXPECT_EQ(fake.RoutinesCalled(), each.calls);
+        EXPECT_EQ(palette.Flags, each.flags);
+        EXPECT_EQ(palette.Entries, each.entries);
+        EXPECT_EQ(palette.Count, each.entries.size());
+    }
+}
+
+TEST_F(HeldImageTest, APaletteTheAllocatorCannotHoldIsOutOfMemory)
+{
+    fake.SetOutput<INT>("GdipGetImagePaletteSize", 16);
+    fake.on.GdipAlloc = [](size_t) -> void* { return nullptr; };
+    ImagePalette palette{0x55, 1, {0x12345678}};
+    EXPECT_FALSE(image.GetPalette(palette));
+    EXPECT_EQ(LastStatus, OutOfMemory);
+    EXPECT_THAT(fake.RoutinesCalled(), ElementsAre("GdipGetImagePaletteSize", "GdipAlloc"));
+    EXPECT_EQ(palette.Entries, std::vector<ARGB>{0x12345678});
+}
+
+TEST_F(HeldImageTest, SetPaletteHandsOverTheFirstCountColours)
+{
+    Bytes handed;
+    fake.on.GdipSetImagePalette = [&handed](GpImage*, const ColorPalette* palette) {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(palette);
+        handed.assign(bytes, bytes + offsetof(ColorPalette, Entries) + palette->Count * sizeof(ARGB));
+        return GpStatus{Ok};
+    };
+    const ImagePalette palette{PaletteFlagsHasAlpha, 2, {0x00112233, 0xFFAABBCC, 0xDEADBEEF}};
+    EXPECT_TRUE(image.SetPalette(palette));
+    EXPECT_EQ(handed, Words({PaletteFlagsHasAlpha, 2, 0x00112233, 0xFFAABBCC}));
+}
+
+TEST_F(HeldImageTest, APaletteWithFewerColoursThanItsCountIsRefusedBeforeAnyCall)
+{
+    const ImagePalette palettes[] = {{0, 1, {}}, {0, 3, {0xFF000000, 0xFF000000}}, {0, 0xFFFFFFFF, {0xFF000000}}};
+    for (const auto& palette : palettes) {
+        SCOPED_TRACE(palette.Count);
+        LastStatus = UntouchedStatus;
+        EXPECT_FALSE(image.SetPalette(palette));
+        EXPECT_EQ(LastStatus, InvalidParameter);
+        EXPECT_TRUE(fake.Calls().empty());
+    }
+}
+
+// The platform's answer for one property: the record, then its value.
+Bytes PropertyBuffer(PROPID id, ULONG length, WORD type, const Bytes& value, void* address)
+{
+    PropertyItem record{};
+    record.id = id;
+    record.length = length;
+    record.type = type;
+    record.value = address;
+    Bytes bytes(sizeof(record));
+    std::memcpy(bytes.data(), &record, sizeof(record));
+    bytes.insert(bytes.end(), value.begin(), value.end());
+    return bytes;
+}
+
+TEST_F(HeldImageTest, GetPropertyItemCopiesTheValueAfterTheRecordAndNoFurther)
+{
+    struct Case {
+        const char* why;
+        GpStatus sizeStatus;
+        UINT size;
+        GpStatus itemStatus;
+        Bytes written;
+        bool answer;
+        std::vector<std::string> calls;
+        ImagePropertyItem expected;
+    };
+    const std::vector<std::string> all = {"GdipGetPropertyItemSize", "GdipAlloc", "GdipGetPropertyItem", "GdipFree"};
+    const Bytes hello = {'H', 'E', 'L', 'L', 'O', 0};
+    const ImagePropertyItem kept{9, 1, 1, {0x77}};
+    // The address field is not followed: a stray one must not matter.
+    void* stray = reinterpret_cast<void*>(0x10);
+    const Case cases[] = {
+        {"a text value", Ok, UINT(sizeof(PropertyItem) + 6), Ok, PropertyBuffer(0x010F, 6, 2, hello, stray), true, all,
+            {0x010F, 6, 2, hello}},
+        {"a length beyond the sized bytes is cut to them", Ok, UINT(sizeof(PropertyItem) + 2), Ok,
+            PropertyBuffer(0x010F, 4000, 2, {'H', 'E'}, stray), true, all, {0x010F, 2, 2, {'H', 'E'}}},
+        {"a size below the record reads a zero record", Ok, 4, Ok, PropertyBuffer(0x0110, 6, 2, hello, stray), true,
+            all, {0x0110, 0, 0, {}}},
+        {"an unknown property: the item is kept", PropertyNotFound, 0, Ok, {}, false, {"GdipGetPropertyItemSize"},
+            kept},
+        {"the item call fails: the buffer is still freed and the item zeroed", Ok, UINT(sizeof(PropertyItem) + 6),
+            InvalidParameter, {}, false, all, {0, 0, 0, {}}},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.why);
+        fake.ClearCalls();
+        LastStatus = UntouchedStatus;
+        fake.on.GdipGetPropertyItemSize = [&each](GpImage*, PROPID, UINT* size) {
+            *size = each.size;
+            return each.sizeStatus;
+        };
+        fake.on.GdipGetPropertyItem = [&each](GpImage*, PROPID, UINT size, PropertyItem* buffer) {
+            EXPECT_EQ(size, each.size);
+            Fill(buffer, static_cast<INT>(size), each.written);
+            return each.itemStatus;
+        };
+        ImagePropertyItem item = kept;
+        EXPECT_EQ(image.GetPropertyItem(0x010F, item), each.answer);
+        EXPECT_EQ(LastStatus, each.sizeStatus != Ok ? each.sizeStatus : each.itemStatus);
+        EXPECT_EQ(fake.RoutinesCalled(), each.calls);
+        EXPECT_EQ(item.Id, each.expected.Id);
+        EXPECT_EQ(item.Length, each.expected.Length);
+        EXPECT_EQ(item.Type, each.expected.Type);
+        EXPECT_EQ(item.Value, each.expected.Value);
+        EXPECT_EQ(item.Length, item.Value.size());
+    }
+}
+
+TEST_F(HeldImageTest, APropertyReadOutIsWrittenBackAsItWas)
+{
+    const Bytes value = {0x0A, 0, 0, 0, 0x14, 0, 0, 0};
+    const Bytes answer = PropertyBuffer(0x5100, 8, 4, value, nullptr);
+    fake.SetOutput<UINT>("GdipGetPropertyItemSize", static_cast<UINT>(answer.size()));
+    fake.on.GdipGetPropertyItem = [&answer](GpImage*, PROPID, UINT size, PropertyItem* buffer) {
+        Fill(buffer, static_cast<INT>(size), answer);
+        return GpStatus{Ok};
+    };
+    PropertyItem written{};
+    Bytes writtenValue;
+    fake.on.GdipSetPropertyItem = [&](GpImage*, const PropertyItem* item) {
+        written = *item;
+        const auto* bytes = static_cast<const std::uint8_t*>(item->value);
+        writtenValue.assign(bytes, bytes + item->length);
+        return GpStatus{Ok};
+    };
+    ImagePropertyItem item;
+    ASSERT_TRUE(image.GetPropertyItem(0x5100, item));
+    EXPECT_TRUE(image.SetPropertyItem(item));
+    EXPECT_EQ(written.id, 0x5100u);
+    EXPECT_EQ(written.length, 8u);
+    EXPECT_EQ(written.type, 4u);
+    EXPECT_EQ(written.value, item.Value.data()) << "the caller's value, not a copy";
+    EXPECT_EQ(writtenValue, value);
+}
+
+TEST_F(HeldImageTest, APropertyThatWouldMakeThePlatformReadPastItsValueIsRefusedBeforeAnyCall)
+{
+    struct Case {
+        const char* why;
+        ImagePropertyItem item;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"a length beyond the value", {0x010F, 5, 2, {'A', 'B', 'C', 0}}, true},
+        {"a length without a value", {0x010F, 1, 2, {}}, true},
+        {"a type beyond 16 bits", {0x010F, 1, 0x10002, {0}}, true},
+        {"a length within the value", {0x010F, 2, 2, {'A', 0, 'x'}}, false},
+        {"no length and no value: a null address", {0x010F, 0, 7, {}}, false},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.why);
+        fake.ClearCalls();
+        LastStatus = UntouchedStatus;
+        const bool set = image.SetPropertyItem(each.item);
+        if (each.refused) {
+            EXPECT_FALSE(set);
+            EXPECT_EQ(LastStatus, InvalidParameter);
+            EXPECT_TRUE(fake.Calls().empty());
+        } else {
+            EXPECT_TRUE(set);
+            EXPECT_EQ(OnlyCall("GdipSetPropertyItem").arguments[1].As<PropertyItem>().at(0).value,
+                each.item.Value.empty() ? nullptr : each.item.Value.data());
+        }
+    }
+}
+
+TEST_F(HeldImageTest, GetFrameDelaysReadsWholeDelaysOfTheFrameDelayProperty)
+{
+    struct Case {
+        const char* why;
+        GpStatus sizeStatus;
+        Bytes value;
+        bool answer;
+        std::vector<std::uint32_t> delays;
+    };
+    const std::vector<std::uint32_t> kept = {99};
+    const Case cases[] = {
+        {"three frames", Ok, Words({10, 20, 0x01020304}), true, {10, 20, 0x01020304}},
+        {"a partial delay at the end is left out", Ok, {5, 0, 0, 0, 7, 0}, true, {5}},
+        {"no value: no delays", Ok, {}, true, {}},
+        {"no frame delays: the array is kept", PropertyNotFound, {}, false, kept},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.why);
+        fake.ClearCalls();
+        const Bytes answer = PropertyBuffer(0x5100, static_cast<ULONG>(each.value.size()), 4, each.value, nullptr);
+        fake.on.GdipGetPropertyItemSize = [&](GpImage*, PROPID, UINT* size) {
+            *size = static_cast<UINT>(answer.size());
+            return each.sizeStatus;
+        };
+        fake.on.GdipGetPropertyItem = [&answer](GpImage*, PROPID, UINT size, PropertyItem* buffer) {
+            Fill(buffer, static_cast<INT>(size), answer);
+            return GpStatus{Ok};
+        };
+        std::vector<std::uint32_t> delays = kept;
+        EXPECT_EQ(image.GetFrameDelays(delays), each.answer);
+        EXPECT_EQ(delays, each.delays);
+        EXPECT_EQ(OnlyCall("GdipGetPropertyItemSize").arguments[1].integer, 0x5100);
+    }
+}
+
+TEST_F(HeldImageTest, CountedListsAreReplacedOnlyWhenTheCountIsKnown)
+{
+    // Frame dimensions.
+    fake.SetStatus("GdipImageGetFrameDimensionsCount", GenericError);
+    std::vector<std::string> dimensions = {"kept"};
+    EXPECT_EQ(image.GetFrameDimensionsList(dimensions), 0u);
+    EXPECT_EQ(LastStatus, GenericError);
+    EXPECT_EQ(dimensions, std::vector<std::string>{"kept"});
+
+    fake.SetStatus("GdipImageGetFrameDimensionsCount", Ok);
+    fake.SetOutput<UINT>("GdipImageGetFrameDimensionsCount", 2);
+    fake.on.GdipImageGetFrameDimensionsList = [](GpImage*, GUID* list, UINT count) {
+        EXPECT_EQ(count, 2u);
+        list[0] = PageDimension;
+        list[1] = TimeDimension;
+        return GpStatus{Ok};
+    };
+    EXPECT_EQ(image.GetFrameDimensionsList(dimensions), 2u);
+    EXPECT_EQ(LastStatus, Ok);
+    EXPECT_EQ(dimensions, (std::vector<std::string>{PageDimensionText, TimeDimensionText}));
+
+    // Property ids.
+    fake.SetStatus("GdipGetPropertyCount", InvalidParameter);
+    std::vector<std::uint32_t> ids = {1, 2, 3};
+    EXPECT_EQ(image.GetPropertyIdList(ids), 0u);
+    EXPECT_EQ(ids, (std::vector<std::uint32_t>{1, 2, 3}));
+
+    fake.SetStatus("GdipGetPropertyCount", Ok);
+    fake.SetOutput<UINT>("GdipGetPropertyCount", 0);
+    EXPECT_EQ(image.GetPropertyIdList(ids), 0u);
+    EXPECT_TRUE(ids.empty()) << "no properties: an empty array";
+
+    fake.SetOutput<UINT>("GdipGetPropertyCount", 3);
+    fake.on.GdipGetPropertyIdList = [](GpImage*, UINT count, PROPID* list) {
+        EXPECT_EQ(count, 3u);
+        list[0] = 0x010F;
+        list[1] = 0x5100;
+        list[2] = 0x0110;
+        return GpStatus{Ok};
+    };
+    EXPECT_EQ(image.GetPropertyIdList(ids), 3u);
+    EXPECT_EQ(ids, (std::vector<std::uint32_t>{0x010F, 0x5100, 0x0110}));
+}
+
+} // namespace
+} // namespace quillory::testing
