@@ -17,6 +17,7 @@ namespace {
 using ::testing::ElementsAre;
 
 const char* const BmpFormat = "{B96B3CAB-0728-11D3-9D7B-0000F81EF32E}";
+const char* const PngFormat = "{B96B3CAF-0728-11D3-9D7B-0000F81EF32E}";
 const char* const ZeroGuidText = "{00000000-0000-0000-0000-000000000000}";
 const Bytes Encoded = {'B', 'M', 0x3A, 0, 0, 0, 0, 0, 0, 0, 0x36};
 
@@ -791,6 +792,258 @@ TEST_F(HeldImageTest, CountedListsAreReplacedOnlyWhenTheCountIsKnown)
     };
     EXPECT_EQ(image.GetPropertyIdList(ids), 3u);
     EXPECT_EQ(ids, (std::vector<std::uint32_t>{0x010F, 0x5100, 0x0110}));
+}
+
+} // namespace
+} // namespace quillory::testing
+
+namespace quillory::testing {
+namespace {
+
+class SaveToFileTest : public HeldImageTest {
+protected:
+    SaveToFileTest() { listing.Install(fake); }
+    EncoderListing listing{{PngEncoder(), BmpEncoder()}};
+};
+
+TEST_F(SaveToFileTest, SavesUnderTheNameWithTheEncoderOfTheFormat)
+{
+    const Bytes wideName = {'o', 0, 'u', 0, 't', 0, 0, 0, 'x', 0};
+    EncoderParameterSet set;
+    set.Count = 1;
+    set.Parameters = {{"{1D5BE4B5-FA4A-452D-9CDD-5DB35105E7EB}", 1, EncoderParameterValueTypeLong, {90, 0, 0, 0}}};
+    struct Case {
+        const char* why;
+        std::function<bool()> save;
+        std::u16string name;
+        const char* clsid;
+        bool list;
+    };
+    const Case cases[] = {
+        {"the format left out is BMP", [&] { return image.SaveToFile("\xC3\xA9t\xC3\xA9.bmp"); }, u"\u00E9t\u00E9.bmp",
+            BmpEncoderClsidText, false},
+        {"a format and a set", [&] { return image.SaveToFile("a.png", PngFormat, &set); }, u"a.png",
+            PngEncoderClsidText, true},
+        {"a wide name is read to its first zero unit", [&] { return image.SaveToFileWide(wideName); }, u"out",
+            BmpEncoderClsidText, false},
+        {"a wide name with a format and a set", [&] { return image.SaveToFileWide(wideName, PngFormat, &set); }, u"out",
+            PngEncoderClsidText, true},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.why);
+        fake.ClearCalls();
+        const EncoderParameters* passed = nullptr;
+        UINT passedCount = 0;
+        fake.on.GdipSaveImageToFile = [&](GpImage*, const WCHAR*, const CLSID*, const EncoderParameters* list) {
+            passed = list;
+            passedCount = list ? list->Count : 0;
+            return GpStatus{Ok};
+        };
+        EXPECT_TRUE(each.save());
+        EXPECT_EQ(LastStatus, Ok);
+        EXPECT_THAT(fake.RoutinesCalled(),
+            ElementsAre("GdipGetImageEncodersSize", "GdipGetImageEncoders", "GdipSaveImageToFile"));
+        const auto call = OnlyCall("GdipSaveImageToFile");
+        EXPECT_EQ(PointerArgument(call, 0), held);
+        EXPECT_EQ(call.arguments[1].text, each.name);
+        EXPECT_EQ(GuidToText(call.arguments[2].data), each.clsid);
+        EXPECT_EQ(passed != nullptr, each.list);
+        EXPECT_EQ(passedCount, each.list ? 1u : 0u);
+    }
+}
+
+TEST_F(SaveToFileTest, AFormatWithoutAnEncoderReachesThePlatformAsTheZeroClassId)
+{
+    fake.SetStatus("GdipSaveImageToFile", FileNotFound);
+    EXPECT_FALSE(image.SaveToFile("a.x", "{b96b3cab-0728-11d3-9d7b-0000f81ef32e}"));
+    EXPECT_EQ(LastStatus, FileNotFound);
+    EXPECT_EQ(OnlyCall("GdipSaveImageToFile").arguments[2].data, Bytes(16, 0));
+}
+
+TEST_F(SaveToFileTest, WhatWouldMakeThePlatformReadPastABufferIsRefusedBeforeAnyCall)
+{
+    EncoderParameterSet countAboveItems;
+    countAboveItems.Count = 2;
+    countAboveItems.Parameters = {{"{1D5BE4B5-FA4A-452D-9CDD-5DB35105E7EB}", 1, EncoderParameterValueTypeLong, {90}}};
+    EncoderParameterSet shortValue;
+    shortValue.Count = 1;
+    shortValue.Parameters = {{"{1D5BE4B5-FA4A-452D-9CDD-5DB35105E7EB}", 1, EncoderParameterValueTypeLong, {90}}};
+    Image other;
+    other.SetNativeHandle(FakeHandle(0x0E));
+    struct Case {
+        const char* why;
+        std::function<bool()> save;
+    };
+    const Case cases[] = {
+        {"SaveToFile with more entries counted than given",
+            [&] { return image.SaveToFile("a", BmpFormat, &countAboveItems); }},
+        {"SaveToFile with a value shorter than its values",
+            [&] { return image.SaveToFile("a", BmpFormat, &shortValue); }},
+        {"SaveToFileWide without a zero unit",
+            [&] {
+                return image.SaveToFileWide({'a', 0, 'b', 0});
+            }},
+        {"SaveToFileWide with a half zero unit",
+            [&] {
+                return image.SaveToFileWide({'a', 0, 0});
+            }},
+        {"SaveToFileWide with a set refused",
+            [&] {
+                return image.SaveToFileWide({'a', 0, 0, 0}, BmpFormat, &shortValue);
+            }},
+        {"SaveAdd", [&] { return image.SaveAdd(countAboveItems); }},
+        {"SaveAdd", [&] { return image.SaveAdd(shortValue); }},
+        {"SaveAddImage", [&] { return image.SaveAddImage(other, shortValue); }},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.why);
+        fake.ClearCalls();
+        LastStatus = UntouchedStatus;
+        EXPECT_FALSE(each.save());
+        EXPECT_EQ(LastStatus, InvalidParameter);
+        EXPECT_TRUE(fake.Calls().empty());
+    }
+    other.SetNativeHandle(nullptr);
+}
+
+TEST_F(SaveToFileTest, SaveAddHandsOverTheSetsEntries)
+{
+    EncoderParameterSet set;
+    set.Count = 1;
+    set.Parameters = {{"{292266FC-AC40-47BF-8CFC-A85B89A655DE}", 1, EncoderParameterValueTypeLong, {18, 0, 0, 0}}};
+    std::vector<EncoderParameterItem> passed;
+    fake.on.GdipSaveAdd = [&passed](GpImage*, const EncoderParameters* list) {
+        for (UINT index = 0; index < list->Count; ++index) {
+            const EncoderParameter& entry = list->Parameter[index];
+            const auto* values = static_cast<const std::uint8_t*>(entry.Value);
+            passed.push_back({GuidToText(GuidBytes(entry.Guid)), entry.NumberOfValues, entry.Type,
+                Bytes(values, values + 4 * entry.NumberOfValues)});
+        }
+        return GpStatus{Ok};
+    };
+    EXPECT_TRUE(image.SaveAdd(set));
+    ASSERT_EQ(passed.size(), 1u);
+    EXPECT_EQ(passed[0].Guid, set.Parameters[0].Guid);
+    EXPECT_EQ(passed[0].Value, set.Parameters[0].Value);
+    EXPECT_THAT(fake.RoutinesCalled(), ElementsAre("GdipSaveAdd")) << "adding a frame finds no encoder";
+}
+
+// The platform's parameter list for the fake to write: the count, the
+// entries, then every entry's values, each entry pointing at its own.
+Bytes ParameterListFor(void* buffer, const std::vector<EncoderParameterItem>& items, UINT count)
+{
+    const std::size_t entries = offsetof(EncoderParameters, Parameter);
+    Bytes bytes(entries + items.size() * sizeof(EncoderParameter), 0);
+    std::memcpy(bytes.data(), &count, sizeof(count));
+    for (std::size_t index = 0; index < items.size(); ++index) {
+        EncoderParameter entry{};
+        entry.Guid = GuidFromBytes(TextToGuid(items[index].Guid));
+        entry.NumberOfValues = items[index].NumberOfValues;
+        entry.Type = items[index].Type;
+        entry.Value = items[index].Value.empty() ? nullptr : static_cast<std::uint8_t*>(buffer) + bytes.size();
+        std::memcpy(bytes.data() + entries + index * sizeof(EncoderParameter), &entry, sizeof(entry));
+        bytes.insert(bytes.end(), items[index].Value.begin(), items[index].Value.end());
+    }
+    return bytes;
+}
+
+TEST_F(SaveToFileTest, GetEncoderParameterListReadsTheListWithinItsBuffer)
+{
+    const char* const quality = "{1D5BE4B5-FA4A-452D-9CDD-5DB35105E7EB}";
+    const char* const transformation = "{8D0EB2D1-A58E-4EA8-AA14-108074B7B6F9}";
+    const EncoderParameterItem range{quality, 1, EncoderParameterValueTypeLongRange, Words({0, 100})};
+    const EncoderParameterItem turns{transformation, 2, EncoderParameterValueTypeLong, Words({13, 14})};
+    struct Case {
+        const char* why;
+        std::vector<EncoderParameterItem> items;
+        UINT count;
+        UINT sizeCut;     // bytes the size query reports fewer than the list needs
+        std::size_t kept; // entries the set ends with
+        std::vector<Bytes> values;
+    };
+    const Case cases[] = {
+        {"two entries and their values", {range, turns}, 2, 0, 2, {Words({0, 100}), Words({13, 14})}},
+        {"a count beyond the entries held is cut", {range}, 40000, 0, 1, {Words({0, 100})}},
+        {"a value running past the buffer is cut", {range, turns}, 2, 4, 2, {Words({0, 100}), Words({13})}},
+        {"no list beyond the count", {}, 0, 0, 0, {}},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.why);
+        fake.ClearCalls();
+        const UINT size = static_cast<UINT>(ParameterListFor(nullptr, each.items, each.count).size()) - each.sizeCut;
+        fake.SetOutput<UINT>("GdipGetEncoderParameterListSize", size);
+        fake.on.GdipGetEncoderParameterList = [&](GpImage*, const CLSID*, UINT given, EncoderParameters* buffer) {
+            EXPECT_EQ(given, size);
+            Fill(buffer, static_cast<INT>(given), ParameterListFor(buffer, each.items, each.count));
+            return GpStatus{Ok};
+        };
+        EncoderParameterSet set;
+        set.Count = 9;
+        EXPECT_TRUE(image.GetEncoderParameterList(PngFormat, set));
+        EXPECT_EQ(LastStatus, Ok);
+        EXPECT_THAT(fake.RoutinesCalled(),
+            ElementsAre("GdipGetImageEncodersSize", "GdipGetImageEncoders", "GdipGetEncoderParameterListSize",
+                "GdipAlloc", "GdipGetEncoderParameterList", "GdipFree"));
+        EXPECT_EQ(GuidToText(OnlyCall("GdipGetEncoderParameterListSize").arguments[1].data), PngEncoderClsidText);
+        EXPECT_EQ(PointerArgument(OnlyCall("GdipGetEncoderParameterList"), 0), held);
+        ASSERT_EQ(set.Parameters.size(), each.kept);
+        EXPECT_EQ(set.Count, static_cast<std::int32_t>(each.kept));
+        for (std::size_t index = 0; index < each.kept; ++index) {
+            EXPECT_EQ(set.Parameters[index].Guid, each.items[index].Guid);
+            EXPECT_EQ(set.Parameters[index].NumberOfValues, each.items[index].NumberOfValues);
+            EXPECT_EQ(set.Parameters[index].Type, each.items[index].Type);
+            EXPECT_EQ(set.Parameters[index].Value, each.values[index]);
+        }
+    }
+}
+
+TEST_F(SaveToFileTest, AValueOutsideTheListsBufferIsNotRead)
+{
+    const Bytes elsewhere = Words({75});
+    fake.SetOutput<UINT>(
+        "GdipGetEncoderParameterListSize", UINT(offsetof(EncoderParameters, Parameter) + sizeof(EncoderParameter)));
+    fake.on.GdipGetEncoderParameterList = [&](GpImage*, const CLSID*, UINT, EncoderParameters* buffer) {
+        buffer->Count = 1;
+        buffer->Parameter[0].NumberOfValues = 1;
+        buffer->Parameter[0].Type = EncoderParameterValueTypeLong;
+        buffer->Parameter[0].Value = const_cast<std::uint8_t*>(elsewhere.data());
+        return GpStatus{Ok};
+    };
+    EncoderParameterSet set;
+    ASSERT_TRUE(image.GetEncoderParameterList(BmpFormat, set));
+    ASSERT_EQ(set.Parameters.size(), 1u);
+    EXPECT_EQ(set.Parameters[0].NumberOfValues, 1u);
+    EXPECT_TRUE(set.Parameters[0].Value.empty());
+}
+
+TEST_F(SaveToFileTest, AFailedParameterQueryLeavesTheSetAndFreesWhatItAllocated)
+{
+    struct Case {
+        const char* failing;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {"GdipGetEncoderParameterListSize",
+            {"GdipGetImageEncodersSize", "GdipGetImageEncoders", "GdipGetEncoderParameterListSize"}},
+        {"GdipGetEncoderParameterList",
+            {"GdipGetImageEncodersSize", "GdipGetImageEncoders", "GdipGetEncoderParameterListSize", "GdipAlloc",
+                "GdipGetEncoderParameterList", "GdipFree"}},
+    };
+    fake.SetOutput<UINT>("GdipGetEncoderParameterListSize", 48);
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.failing);
+        fake.ClearCalls();
+        fake.SetStatus(each.failing, NotImplemented);
+        EncoderParameterSet set;
+        set.Count = 1;
+        set.Parameters = {{"{1D5BE4B5-FA4A-452D-9CDD-5DB35105E7EB}", 0, 4, {}}};
+        EXPECT_FALSE(image.GetEncoderParameterList(BmpFormat, set));
+        EXPECT_EQ(LastStatus, NotImplemented);
+        EXPECT_EQ(fake.RoutinesCalled(), each.calls);
+        EXPECT_EQ(set.Count, 1);
+        EXPECT_EQ(set.Parameters.size(), 1u);
+        fake.SetStatus(each.failing, Ok);
+    }
 }
 
 } // namespace
