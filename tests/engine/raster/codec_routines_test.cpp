@@ -88,11 +88,12 @@ TEST_F(CodecRoutines, SavingChecksItsArguments)
     OwnedBitmap bitmap(1, 1);
     MemoryStream stream;
     const CLSID unknown{};
+    const CLSID tiffEncoder{0x557CF405, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
     EXPECT_EQ(GdipSaveImageToStream(bitmap.get(), stream.get(), &unknown, nullptr), InvalidParameter);
     EXPECT_EQ(GdipSaveImageToStream(bitmap.get(), stream.get(), nullptr, nullptr), InvalidParameter);
     EXPECT_EQ(GdipSaveImageToStream(bitmap.get(), nullptr, &bmpEncoder, nullptr), InvalidParameter);
     EXPECT_EQ(GdipSaveImageToStream(nullptr, stream.get(), &bmpEncoder, nullptr), InvalidParameter);
-    EXPECT_EQ(GdipSaveImageToStream(bitmap.get(), stream.get(), &raster_test::jpegEncoder, nullptr), NotImplemented)
+    EXPECT_EQ(GdipSaveImageToStream(bitmap.get(), stream.get(), &tiffEncoder, nullptr), NotImplemented)
         << "listed, but not written yet";
     const GUID memoryBmp{0xB96B3CAA, 0x0728, 0x11D3, {0x9D, 0x7B, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
     EXPECT_EQ(GdipSaveImageToStream(bitmap.get(), stream.get(), &memoryBmp, nullptr), InvalidParameter)

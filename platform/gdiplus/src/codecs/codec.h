@@ -11,6 +11,7 @@
 namespace engine {
 
 class Bitmap;
+struct ParameterDescription;
 
 // Decodes a whole file. The result is a bitmap with its pixels, raw format
 // and resolution; on failure `result` is left as it was.
@@ -18,6 +19,13 @@ using DecodeFunction = GpStatus (*)(std::span<const std::uint8_t> file, std::uni
 
 // Encodes `bitmap` as a whole file into `sink`.
 using EncodeFunction = GpStatus (*)(Bitmap& bitmap, ByteSink& sink);
+
+// Encodes `bitmap` following the caller's encoder parameters (null: the
+// encoder's defaults).
+using ParameterizedEncodeFunction = GpStatus (*)(Bitmap& bitmap, const EncoderParameters* parameters, ByteSink& sink);
+
+// The parameters an encoder accepts, as its parameter list reports them.
+using ParameterListFunction = std::span<const ParameterDescription> (*)();
 
 // One built-in codec: what the codec lists report and the functions doing
 // the work. Texts are NUL-terminated UTF-16.
@@ -35,6 +43,11 @@ struct Codec {
     const std::uint8_t* signatureMasks;    // the same size
     DecodeFunction decode;                 // null while this format's decoder is not written
     EncodeFunction encode;                 // null for decode-only codecs and while the encoder is not written
+    // For an encoder that takes parameters, the encode reading them and the
+    // list it reports; null for encoders that take none, which ignore any
+    // a caller passes.
+    ParameterizedEncodeFunction encodeWithParameters = nullptr;
+    ParameterListFunction parameterList = nullptr;
 
     // Whether `file` starts with one of the signatures.
     bool recognizes(std::span<const std::uint8_t> file) const;

@@ -39,6 +39,13 @@ GpStatus findEncoding(Image& image, const CLSID* clsid, Bitmap*& bitmap, const C
     return Ok;
 }
 
+GpStatus encode(const Codec& codec, Bitmap& bitmap, const EncoderParameters* parameters, ByteSink& sink)
+{
+    if (codec.encodeWithParameters)
+        return codec.encodeWithParameters(bitmap, parameters, sink);
+    return codec.encode(bitmap, sink);
+}
+
 } // namespace
 
 GpStatus loadImage(IStream* stream, std::unique_ptr<Bitmap>& result)
@@ -59,7 +66,7 @@ GpStatus loadImage(const WCHAR* filename, std::unique_ptr<Bitmap>& result)
     return decode(file, result);
 }
 
-GpStatus saveImage(Image& image, IStream* stream, const CLSID* encoder)
+GpStatus saveImage(Image& image, IStream* stream, const CLSID* encoder, const EncoderParameters* parameters)
 {
     if (!stream)
         return fail(InvalidParameter);
@@ -67,10 +74,10 @@ GpStatus saveImage(Image& image, IStream* stream, const CLSID* encoder)
     const Codec* codec = nullptr;
     ENGINE_PROPAGATE(findEncoding(image, encoder, bitmap, codec));
     StreamSink sink(stream);
-    return codec->encode(*bitmap, sink);
+    return encode(*codec, *bitmap, parameters, sink);
 }
 
-GpStatus saveImage(Image& image, const WCHAR* filename, const CLSID* encoder)
+GpStatus saveImage(Image& image, const WCHAR* filename, const CLSID* encoder, const EncoderParameters* parameters)
 {
     Bitmap* bitmap = nullptr;
     const Codec* codec = nullptr;
@@ -79,7 +86,7 @@ GpStatus saveImage(Image& image, const WCHAR* filename, const CLSID* encoder)
     ENGINE_PROPAGATE(pathFromWide(filename, path));
     std::unique_ptr<FileSink> sink;
     ENGINE_PROPAGATE(FileSink::open(path, sink));
-    const GpStatus encoded = codec->encode(*bitmap, *sink);
+    const GpStatus encoded = encode(*codec, *bitmap, parameters, *sink);
     const GpStatus finished = sink->finish();
     return encoded != Ok ? encoded : finished;
 }

@@ -28,12 +28,14 @@ GpStatus loadImage(IStream* stream, std::unique_ptr<Bitmap>& result);
 GpStatus loadImage(const WCHAR* filename, std::unique_ptr<Bitmap>& result);
 
 // Encodes `image` with the encoder whose class id is `encoder`, from the
-// stream's current position. InvalidParameter for a null stream or class id
-// or a class id no encoder has; NotImplemented for an encoder or an image
-// kind not written yet; otherwise the encoder's or stream's failure.
-GpStatus saveImage(Image& image, IStream* stream, const CLSID* encoder);
+// stream's current position, following the caller's encoder `parameters`
+// (null: the encoder's defaults; an encoder that takes none ignores them). InvalidParameter for a null stream or class
+// id or a class id no encoder has; NotImplemented for an encoder or an image kind not written yet; otherwise the
+// encoder's or stream's failure.
+GpStatus saveImage(Image& image, IStream* stream, const CLSID* encoder, const EncoderParameters* parameters = nullptr);
 
 // The same into a new file named `filename`, replacing one of that name.
-GpStatus saveImage(Image& image, const WCHAR* filename, const CLSID* encoder);
+GpStatus saveImage(
+    Image& image, const WCHAR* filename, const CLSID* encoder, const EncoderParameters* parameters = nullptr);
 
 } // namespace engine

@@ -3,10 +3,17 @@
 #include "core/failure.h"
 #include "image/bitmap.h"
 #include "image/image_format_ids.h"
+#include "image/rotate_flip.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <vector>
 
 #include <jpeglib.h>
 // After jpeglib.h, which it needs.
@@ -192,6 +199,204 @@ GpStatus decodeJpeg(std::span<const std::uint8_t> file, std::unique_ptr<Bitmap>&
     result = std::make_unique<Bitmap>(std::move(surface), image_format::JPEG,
         resolutionOf(jpeg.info, jpeg.info.X_density), resolutionOf(jpeg.info, jpeg.info.Y_density));
     return Ok;
+}
+
+// Encoding.
+
+namespace {
+
+constexpr std::uint32_t DefaultQuality = 75;
+constexpr std::size_t QuantizationEntries = DCTSIZE2;
+
+// What a caller's parameters ask of the encoder.
+struct JpegSettings {
+    std::uint32_t quality = DefaultQuality;
+    std::optional<RotateFlipType> turn;
+    std::optional<std::array<unsigned int, QuantizationEntries>> luminance;
+    std::optional<std::array<unsigned int, QuantizationEntries>> chrominance;
+};
+
+GpStatus readTurn(const EncoderParameter& parameter, std::optional<RotateFlipType>& turn)
+{
+    std::uint32_t value = 0;
+    ENGINE_PROPAGATE(singleLong(parameter, value));
+    switch (value) {
+    case EncoderValueTransformRotate90:
+        turn = Rotate90FlipNone;
+        return Ok;
+    case EncoderValueTransformRotate180:
+        turn = Rotate180FlipNone;
+        return Ok;
+    case EncoderValueTransformRotate270:
+        turn = Rotate270FlipNone;
+        return Ok;
+    case EncoderValueTransformFlipHorizontal:
+        turn = RotateNoneFlipX;
+        return Ok;
+    case EncoderValueTransformFlipVertical:
+        turn = RotateNoneFlipY;
+        return Ok;
+    default:
+        return fail(InvalidParameter);
+    }
+}
+
+GpStatus readTable(
+    const EncoderParameter& parameter, std::optional<std::array<unsigned int, QuantizationEntries>>& table)
+{
+    if (parameter.Type != EncoderParameterValueTypeShort || parameter.NumberOfValues != QuantizationEntries ||
+        !parameter.Value)
+        return fail(InvalidParameter);
+    std::array<std::uint16_t, QuantizationEntries> values{};
+    std::memcpy(values.data(), parameter.Value, sizeof values);
+    // A zero step would divide by zero; the format holds steps up to 255 in
+    // a baseline file.
+    if (std::any_of(values.begin(), values.end(), [](std::uint16_t step) { return step == 0 || step > 255; }))
+        return fail(InvalidParameter);
+    table.emplace();
+    std::copy(values.begin(), values.end(), table->begin());
+    return Ok;
+}
+
+GpStatus readSettings(const EncoderParameters* parameters, JpegSettings& settings)
+{
+    if (const EncoderParameter* quality = findParameter(parameters, encoder_category::Quality)) {
+        ENGINE_PROPAGATE(singleLong(*quality, settings.quality));
+        if (settings.quality > 100)
+            return fail(InvalidParameter);
+    }
+    if (const EncoderParameter* turn = findParameter(parameters, encoder_category::Transformation))
+        ENGINE_PROPAGATE(readTurn(*turn, settings.turn));
+    if (const EncoderParameter* table = findParameter(parameters, encoder_category::LuminanceTable))
+        ENGINE_PROPAGATE(readTable(*table, settings.luminance));
+    if (const EncoderParameter* table = findParameter(parameters, encoder_category::ChrominanceTable))
+        ENGINE_PROPAGATE(readTable(*table, settings.chrominance));
+    return Ok;
+}
+
+struct Compressor {
+    jpeg_compress_struct info{};
+    ErrorManager errors{};
+    // The file libjpeg writes into memory it allocates with malloc.
+    unsigned char* file = nullptr;
+    unsigned long fileSize = 0;
+    Compressor()
+    {
+        info.err = jpeg_std_error(&errors.manager);
+        errors.manager.error_exit = jumpOut;
+        errors.manager.emit_message = noteMessage;
+        jpeg_create_compress(&info);
+    }
+    ~Compressor()
+    {
+        jpeg_destroy_compress(&info);
+        std::free(file);
+    }
+    Compressor(const Compressor&) = delete;
+    Compressor& operator=(const Compressor&) = delete;
+};
+
+UINT16 densityOf(float resolution)
+{
+    return static_cast<UINT16>(std::clamp(std::lround(resolution), 1L, 65535L));
+}
+
+// Sets up the compressor for `surface`; libjpeg's failures jump back here.
+bool start(
+    Compressor& jpeg, const PixelSurface& surface, const JpegSettings& settings, float horizontal, float vertical)
+{
+    if (setjmp(jpeg.errors.jump))
+        return false;
+    jpeg_mem_dest(&jpeg.info, &jpeg.file, &jpeg.fileSize);
+    jpeg.info.image_width = static_cast<JDIMENSION>(surface.width());
+    jpeg.info.image_height = static_cast<JDIMENSION>(surface.height());
+    const bool gray = surface.format().gray;
+    // Straight ARGB words lie in memory as B, G, R, A: libjpeg reads them
+    // as they come, skipping the alpha byte.
+    jpeg.info.in_color_space = gray ? JCS_GRAYSCALE : JCS_EXT_BGRX;
+    jpeg.info.input_components = gray ? 1 : 4;
+    jpeg_set_defaults(&jpeg.info);
+    jpeg_set_quality(&jpeg.info, static_cast<int>(settings.quality), TRUE);
+    if (settings.luminance)
+        jpeg_add_quant_table(&jpeg.info, 0, settings.luminance->data(), 100, TRUE);
+    if (settings.chrominance)
+        jpeg_add_quant_table(&jpeg.info, 1, settings.chrominance->data(), 100, TRUE);
+    jpeg.info.write_JFIF_header = TRUE;
+    jpeg.info.density_unit = 1; // dots per inch
+    jpeg.info.X_density = densityOf(horizontal);
+    jpeg.info.Y_density = densityOf(vertical);
+    jpeg_start_compress(&jpeg.info, TRUE);
+    return true;
+}
+
+// Feeds every row of `surface` and finishes the file. `row` holds one
+// row's straight pixels and `grayRow` one byte a pixel, both sized by the
+// caller, so nothing here owns memory a jump could skip.
+bool writeRows(Compressor& jpeg, PixelSurface& surface, ARGB* row, std::uint8_t* grayRow)
+{
+    if (setjmp(jpeg.errors.jump))
+        return false;
+    const bool gray = surface.format().gray;
+    const int width = surface.width();
+    for (int y = 0; y < surface.height(); ++y) {
+        surface.readPixels(y, 0, width, row);
+        JSAMPROW samples = reinterpret_cast<JSAMPROW>(row);
+        if (gray) {
+            // A grey pixel reads with equal channels.
+            for (int x = 0; x < width; ++x)
+                grayRow[x] = static_cast<std::uint8_t>(row[x]);
+            samples = grayRow;
+        }
+        jpeg_write_scanlines(&jpeg.info, &samples, 1);
+    }
+    jpeg_finish_compress(&jpeg.info);
+    return true;
+}
+
+} // namespace
+
+GpStatus encodeJpegWithParameters(Bitmap& bitmap, const EncoderParameters* parameters, ByteSink& sink)
+{
+    JpegSettings settings;
+    ENGINE_PROPAGATE(readSettings(parameters, settings));
+
+    std::shared_ptr<PixelSurface> turned;
+    float horizontal = bitmap.horizontalResolution();
+    float vertical = bitmap.verticalResolution();
+    if (settings.turn) {
+        ENGINE_PROPAGATE(rotateFlipPixels(bitmap.surface(), *settings.turn, turned));
+        if (exchangesAxes(*settings.turn))
+            std::swap(horizontal, vertical);
+    }
+    PixelSurface& surface = turned ? *turned : bitmap.surface();
+
+    std::vector<ARGB> row(static_cast<std::size_t>(surface.width()));
+    std::vector<std::uint8_t> grayRow(surface.format().gray ? row.size() : 0);
+    Compressor jpeg;
+    if (!start(jpeg, surface, settings, horizontal, vertical) || !writeRows(jpeg, surface, row.data(), grayRow.data()))
+        return fail(OutOfMemory);
+    return sink.write(jpeg.file, jpeg.fileSize);
+}
+
+GpStatus encodeJpeg(Bitmap& bitmap, ByteSink& sink)
+{
+    return encodeJpegWithParameters(bitmap, nullptr, sink);
+}
+
+std::span<const ParameterDescription> jpegParameterList()
+{
+    static constexpr std::uint32_t transformations[] = {EncoderValueTransformRotate90, EncoderValueTransformRotate180,
+        EncoderValueTransformRotate270, EncoderValueTransformFlipHorizontal, EncoderValueTransformFlipVertical};
+    static constexpr std::uint32_t qualityRange[] = {0, 100};
+    // The tables are accepted but list no values: any 64 steps will do.
+    static const ParameterDescription list[] = {
+        {encoder_category::Transformation, EncoderParameterValueTypeLong, std::size(transformations),
+            std::as_bytes(std::span(transformations))},
+        {encoder_category::Quality, EncoderParameterValueTypeLongRange, 1, std::as_bytes(std::span(qualityRange))},
+        {encoder_category::LuminanceTable, EncoderParameterValueTypeShort, 0, {}},
+        {encoder_category::ChrominanceTable, EncoderParameterValueTypeShort, 0, {}},
+    };
+    return list;
 }
 
 } // namespace engine

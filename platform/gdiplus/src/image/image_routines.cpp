@@ -1,6 +1,7 @@
 // The flat routines of images: loading, saving and what an image reports.
 // Shells over Image and codecs/image_files.h.
 
+#include "codecs/encoder_parameters.h"
 #include "codecs/image_files.h"
 #include "core/boundary.h"
 #include "image/bitmap.h"
@@ -11,12 +12,16 @@ using engine::Bitmap;
 using engine::cloneObject;
 using engine::createChecked;
 using engine::deleteObject;
+using engine::encoderParameterList;
 using engine::getProperty;
 using engine::Image;
 using engine::loadImage;
+using engine::ParameterDescription;
+using engine::parameterListBytes;
 using engine::refuse;
 using engine::saveImage;
 using engine::withObject;
+using engine::writeParameterList;
 
 GpStatus GdipLoadImageFromFile(const WCHAR* filename, GpImage** image)
 {
@@ -50,16 +55,19 @@ GpStatus GdipDisposeImage(GpImage* image)
     return deleteObject<Image>(image);
 }
 
-// The built-in encoders written so far take no parameters; any given are
-// ignored, as for an encoder that lists none.
-GpStatus GdipSaveImageToFile(GpImage* image, const WCHAR* filename, const CLSID* clsidEncoder, const EncoderParameters*)
+// An encoder that lists no parameters ignores any given.
+GpStatus GdipSaveImageToFile(
+    GpImage* image, const WCHAR* filename, const CLSID* clsidEncoder, const EncoderParameters* encoderParams)
 {
-    return withObject<Image>(image, [&](Image& found) { return saveImage(found, filename, clsidEncoder); });
+    return withObject<Image>(
+        image, [&](Image& found) { return saveImage(found, filename, clsidEncoder, encoderParams); });
 }
 
-GpStatus GdipSaveImageToStream(GpImage* image, IStream* stream, const CLSID* clsidEncoder, const EncoderParameters*)
+GpStatus GdipSaveImageToStream(
+    GpImage* image, IStream* stream, const CLSID* clsidEncoder, const EncoderParameters* encoderParams)
 {
-    return withObject<Image>(image, [&](Image& found) { return saveImage(found, stream, clsidEncoder); });
+    return withObject<Image>(
+        image, [&](Image& found) { return saveImage(found, stream, clsidEncoder, encoderParams); });
 }
 
 GpStatus GdipGetImageBounds(GpImage* image, GpRectF* sourceRect, GpUnit* sourceUnit)
@@ -122,4 +130,32 @@ GpStatus GdipGetImageRawFormat(GpImage* image, GUID* format)
 GpStatus GdipGetImagePixelFormat(GpImage* image, PixelFormat* format)
 {
     return getProperty<Image>(image, format, &Image::pixelFormat);
+}
+
+// The list depends on the encoder alone; the image only has to be one.
+GpStatus GdipGetEncoderParameterListSize(GpImage* image, const CLSID* clsidEncoder, UINT* size)
+{
+    return withObject<Image>(image, [&](Image&) -> GpStatus {
+        if (!size)
+            return refuse();
+        std::span<const ParameterDescription> list;
+        ENGINE_PROPAGATE(encoderParameterList(clsidEncoder, list));
+        *size = static_cast<UINT>(parameterListBytes(list));
+        return Ok;
+    });
+}
+
+// A block larger than the list needs is fine: the list fills its start.
+GpStatus GdipGetEncoderParameterList(GpImage* image, const CLSID* clsidEncoder, UINT size, EncoderParameters* buffer)
+{
+    return withObject<Image>(image, [&](Image&) -> GpStatus {
+        if (!buffer)
+            return refuse();
+        std::span<const ParameterDescription> list;
+        ENGINE_PROPAGATE(encoderParameterList(clsidEncoder, list));
+        if (size < parameterListBytes(list))
+            return engine::fail(InsufficientBuffer);
+        writeParameterList(list, buffer);
+        return Ok;
+    });
 }
