@@ -58,6 +58,20 @@ def pictures(folder, extension, variants):
     convert(one, "1x1", "rgb", variants[0][1], folder / f"1x1-{variants[0][0]}.{extension}")
 
 
+def gif_two_frames(output):
+    """Two 3 x 2 frames a tenth of a second apart, looping forever."""
+    with tempfile.NamedTemporaryFile(suffix=".rgb") as first, \
+            tempfile.NamedTemporaryFile(suffix=".rgb") as second:
+        first.write(rgb(PIXELS_3X2))
+        second.write(rgb(reversed(PIXELS_3X2)))
+        first.flush()
+        second.flush()
+        subprocess.run(
+            ["convert", "-size", "3x2", "-depth", "8", "-delay", "10", "-loop", "0", f"rgb:{first.name}",
+             f"rgb:{second.name}", str(output)],
+            check=True)
+
+
 def utf16(text):
     return text.encode("utf-16-le")
 
@@ -190,6 +204,12 @@ def main():
         ("subsampled", ["-sampling-factor", "2x2"], False),
         ("cmyk", ["-colorspace", "CMYK"], False),
     ])
+    pictures(corpus / "decode-gif", "gif", [
+        ("one-frame", [], False),
+        ("transparent", [], True),
+        ("interlaced", ["-interlace", "GIF"], False),
+    ])
+    gif_two_frames(corpus / "decode-gif" / "3x2-two-frames.gif")
     draw_string(corpus / "draw-string")
     hglobal_stream(corpus / "hglobal-stream")
     render_arguments(corpus / "render-arguments")

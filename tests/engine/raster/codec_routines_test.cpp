@@ -110,8 +110,7 @@ TEST_F(CodecRoutines, LoadingChecksItsInput)
     } cases[] = {
         {"an empty stream", {}, OutOfMemory},
         {"bytes no decoder knows", {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08}, OutOfMemory},
-        {"a recognised format whose decoder is not written", {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0, 0x3B},
-            NotImplemented},
+        {"a recognised format whose decoder is not written", {'I', 'I', '*', 0, 8, 0, 0, 0, 0, 0}, NotImplemented},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.why);

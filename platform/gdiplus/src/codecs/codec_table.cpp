@@ -1,6 +1,7 @@
 #include "codecs/codec_table.h"
 
 #include "codecs/bmp_codec.h"
+#include "codecs/gif_codec.h"
 #include "codecs/jpeg_codec.h"
 #include "codecs/png_codec.h"
 #include "image/image_format_ids.h"
@@ -70,7 +71,7 @@ const Codec codecs[] = {
         u"image/jpeg", BothWays, 1, 2, jpegPattern, jpegMask, decodeJpeg, encodeJpeg, encodeJpegWithParameters,
         jpegParameterList},
     {codecClassId(0x557CF402), image_format::GIF, u"Built-in GIF Codec", u"GIF", u"*.GIF", u"image/gif", BothWays, 2, 6,
-        gifPattern, gifMask, nullptr, nullptr},
+        gifPattern, gifMask, decodeGif, encodeGif},
     {codecClassId(0x557CF403), image_format::EMF, u"Built-in EMF Codec", u"EMF", u"*.EMF", u"image/x-emf", DecodeOnly,
         1, 44, emfPattern.data(), emfMask.data(), nullptr, nullptr},
     {codecClassId(0x557CF404), image_format::WMF, u"Built-in WMF Codec", u"WMF", u"*.WMF", u"image/x-wmf", DecodeOnly,
