@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/object.h"
+#include "image/property_items.h"
 
 #include <gdiplus/flat_types.h>
 
@@ -28,6 +29,14 @@ public:
     // An independent copy with its own pixels; OutOfMemory when they cannot
     // be allocated, leaving `result` as it was.
     virtual GpStatus clone(std::unique_ptr<Image>& result) const = 0;
+
+    // Property items: the metadata a decoder read from the file or a caller
+    // set, which encoders that can hold them write back.
+    PropertyItems& propertyItems() { return propertyItems_; }
+    const PropertyItems& propertyItems() const { return propertyItems_; }
+
+private:
+    PropertyItems propertyItems_;
 };
 
 } // namespace engine

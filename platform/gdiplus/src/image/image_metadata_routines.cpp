@@ -9,7 +9,9 @@
 #include <gdiplus/flat_api.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 
 using engine::Bitmap;
 using engine::Image;
@@ -96,4 +98,91 @@ GpStatus GdipImageSelectActiveFrame(GpImage* image, const GUID* dimensionID, UIN
             return refuse();
         return Ok;
     });
+}
+
+// Property items. Each buffer is filled only when its size is exactly the
+// size the matching size routine reports, so a caller's sum that is short
+// is refused before anything is written.
+
+GpStatus GdipGetPropertyCount(GpImage* image, UINT* numberOfProperties)
+{
+    return engine::getProperty<Image>(
+        image, numberOfProperties, [](const Image& found) { return static_cast<UINT>(found.propertyItems().count()); });
+}
+
+GpStatus GdipGetPropertyIdList(GpImage* image, UINT numberOfProperties, PROPID* list)
+{
+    return withObject<Image>(image, [&](Image& found) -> GpStatus {
+        const engine::PropertyItems& items = found.propertyItems();
+        if (!list || numberOfProperties != items.count())
+            return refuse();
+        for (const engine::StoredProperty& property : items.items())
+            *list++ = property.id;
+        return Ok;
+    });
+}
+
+GpStatus GdipGetPropertyItemSize(GpImage* image, PROPID propertyId, UINT* size)
+{
+    return withObject<Image>(image, [&](Image& found) -> GpStatus {
+        if (!size)
+            return refuse();
+        const engine::StoredProperty* property = found.propertyItems().find(propertyId);
+        if (!property)
+            return engine::fail(PropertyNotFound);
+        *size = static_cast<UINT>(engine::PropertyItems::itemBytes(*property));
+        return Ok;
+    });
+}
+
+GpStatus GdipGetPropertyItem(GpImage* image, PROPID propertyId, UINT propertySize, PropertyItem* buffer)
+{
+    return withObject<Image>(image, [&](Image& found) -> GpStatus {
+        if (!buffer)
+            return refuse();
+        const engine::StoredProperty* property = found.propertyItems().find(propertyId);
+        if (!property)
+            return engine::fail(PropertyNotFound);
+        if (propertySize != engine::PropertyItems::itemBytes(*property))
+            return refuse();
+        engine::PropertyItems::writeItem(*property, buffer);
+        return Ok;
+    });
+}
+
+GpStatus GdipGetPropertySize(GpImage* image, UINT* totalBufferSize, UINT* numProperties)
+{
+    return withObject<Image>(image, [&](Image& found) -> GpStatus {
+        const engine::PropertyItems& items = found.propertyItems();
+        if (!totalBufferSize || !numProperties)
+            return refuse();
+        const std::uint64_t total = items.totalBytes();
+        // A total a UINT cannot count could never be asked for exactly.
+        if (total > std::numeric_limits<UINT>::max())
+            return engine::fail(ValueOverflow);
+        *totalBufferSize = static_cast<UINT>(total);
+        *numProperties = static_cast<UINT>(items.count());
+        return Ok;
+    });
+}
+
+GpStatus GdipGetAllPropertyItems(GpImage* image, UINT totalBufferSize, UINT numProperties, PropertyItem* allItems)
+{
+    return withObject<Image>(image, [&](Image& found) -> GpStatus {
+        const engine::PropertyItems& items = found.propertyItems();
+        if (!allItems || numProperties != items.count() || totalBufferSize != items.totalBytes())
+            return refuse();
+        items.writeAll(allItems);
+        return Ok;
+    });
+}
+
+GpStatus GdipSetPropertyItem(GpImage* image, const PropertyItem* item)
+{
+    return withObject<Image>(image, [&](Image& found) { return item ? found.propertyItems().set(*item) : refuse(); });
+}
+
+GpStatus GdipRemovePropertyItem(GpImage* image, PROPID propertyId)
+{
+    return withObject<Image>(image, [&](Image& found) { return found.propertyItems().remove(propertyId); });
 }
