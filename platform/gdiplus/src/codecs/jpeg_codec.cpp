@@ -1,5 +1,6 @@
 #include "codecs/jpeg_codec.h"
 
+#include "codecs/exif_properties.h"
 #include "core/failure.h"
 #include "image/bitmap.h"
 #include "image/image_format_ids.h"
@@ -115,6 +116,8 @@ bool readHeader(Decompressor& jpeg, MemorySource& source)
     if (setjmp(jpeg.errors.jump))
         return false;
     jpeg.info.src = &source.manager;
+    // APP1 segments are kept for their Exif block.
+    jpeg_save_markers(&jpeg.info, JPEG_APP0 + 1, 0xFFFF);
     return jpeg_read_header(&jpeg.info, TRUE) == JPEG_HEADER_OK;
 }
 
@@ -191,6 +194,11 @@ GpStatus decodeJpeg(std::span<const std::uint8_t> file, std::unique_ptr<Bitmap>&
     if (jpeg.info.image_width < 1 || jpeg.info.image_height < 1 || !couldHoldScans(jpeg.info, source))
         return fail(Undecodable);
 
+    // The saved segments go when decompressing finishes.
+    PropertyItems properties;
+    for (jpeg_saved_marker_ptr marker = jpeg.info.marker_list; marker; marker = marker->next)
+        readExifProperties({marker->data, marker->data_length}, properties);
+
     std::shared_ptr<PixelSurface> surface;
     ENGINE_PROPAGATE(PixelSurface::allocate(static_cast<int>(jpeg.info.image_width),
         static_cast<int>(jpeg.info.image_height), pixelFormat(PixelFormat24bppRGB), surface));
@@ -198,6 +206,7 @@ GpStatus decodeJpeg(std::span<const std::uint8_t> file, std::unique_ptr<Bitmap>&
         return fail(Undecodable);
     result = std::make_unique<Bitmap>(std::move(surface), image_format::JPEG,
         resolutionOf(jpeg.info, jpeg.info.X_density), resolutionOf(jpeg.info, jpeg.info.Y_density));
+    result->propertyItems() = std::move(properties);
     return Ok;
 }
 
@@ -301,9 +310,10 @@ UINT16 densityOf(float resolution)
     return static_cast<UINT16>(std::clamp(std::lround(resolution), 1L, 65535L));
 }
 
-// Sets up the compressor for `surface`; libjpeg's failures jump back here.
-bool start(
-    Compressor& jpeg, const PixelSurface& surface, const JpegSettings& settings, float horizontal, float vertical)
+// Sets up the compressor for `surface` and writes `exif` (an APP1 payload,
+// or nothing); libjpeg's failures jump back here.
+bool start(Compressor& jpeg, const PixelSurface& surface, const JpegSettings& settings, float horizontal,
+    float vertical, const std::vector<std::uint8_t>& exif)
 {
     if (setjmp(jpeg.errors.jump))
         return false;
@@ -326,6 +336,8 @@ bool start(
     jpeg.info.X_density = densityOf(horizontal);
     jpeg.info.Y_density = densityOf(vertical);
     jpeg_start_compress(&jpeg.info, TRUE);
+    if (!exif.empty())
+        jpeg_write_marker(&jpeg.info, JPEG_APP0 + 1, exif.data(), static_cast<unsigned int>(exif.size()));
     return true;
 }
 
@@ -372,8 +384,11 @@ GpStatus encodeJpegWithParameters(Bitmap& bitmap, const EncoderParameters* param
 
     std::vector<ARGB> row(static_cast<std::size_t>(surface.width()));
     std::vector<std::uint8_t> grayRow(surface.format().gray ? row.size() : 0);
+    std::vector<std::uint8_t> exif;
+    writeExifBlock(bitmap.propertyItems(), exif);
     Compressor jpeg;
-    if (!start(jpeg, surface, settings, horizontal, vertical) || !writeRows(jpeg, surface, row.data(), grayRow.data()))
+    if (!start(jpeg, surface, settings, horizontal, vertical, exif) ||
+        !writeRows(jpeg, surface, row.data(), grayRow.data()))
         return fail(OutOfMemory);
     return sink.write(jpeg.file, jpeg.fileSize);
 }

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "image/property_items.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace engine {
+
+// The Exif block of a JPEG file's APP1 segment, read and written through
+// libexif. Property items take the tag of their entry and its type; values are
+// turned into little-endian order whatever the block's byte order.
+
+// Adds an item for every entry of the block's main, Exif and GPS directories
+// to `items`, replacing items of the same id. A block that does not start
+// with "Exif\0\0" or that libexif cannot read adds nothing: a damaged Exif
+// block never makes a picture unreadable.
+void readExifProperties(std::span<const std::uint8_t> block, PropertyItems& items);
+
+// The APP1 payload ("Exif\0\0" and the block) holding the items an Exif
+// block can carry: the descriptive TIFF tags, the Exif tags and the GPS tags.
+// Tags describing the layout of the pixels (sizes, strips, compression) and
+// the interface's own tags (0x5000 to 0x5FFF) are left out, as they belong to
+// the file being written rather than to the picture. `block` is empty when
+// no item is left or the block would not fit in one segment (65533 bytes).
+void writeExifBlock(const PropertyItems& items, std::vector<std::uint8_t>& block);
+
+} // namespace engine
