@@ -175,6 +175,73 @@ def gdi_icon(folder):
         (folder / f"choice-{choice}").write_bytes(pixels + tail)
 
 
+def exif_block(order, directories):
+    """An APP1 payload: "Exif", two zeros, then a TIFF structure in `order`
+    ("<" or ">") whose first directory holds `directories[0]`'s entries and
+    points to the Exif and GPS directories for the others. Each entry is
+    (tag, type, count, value bytes already in `order`)."""
+    main_entries, exif_entries, gps_entries = directories
+    element = {1: 1, 2: 1, 3: 2, 4: 4, 5: 8, 7: 1, 9: 4, 10: 8}
+    pointer_tags = [(0x8769, exif_entries), (0x8825, gps_entries)]
+
+    def directory_size(entries):
+        return 2 + 12 * len(entries) + 4
+
+    # Layout: header, main directory (with two pointer entries), Exif
+    # directory, GPS directory, then every value longer than four bytes.
+    main_count = len(main_entries) + len(pointer_tags)
+    offsets = [8]
+    offsets.append(offsets[0] + 2 + 12 * main_count + 4)
+    offsets.append(offsets[1] + directory_size(exif_entries))
+    data_offset = offsets[2] + directory_size(gps_entries)
+    data = b""
+
+    def pack_directory(entries):
+        nonlocal data
+        out = struct.pack(order + "H", len(entries))
+        for tag, kind, count, value in entries:
+            if len(value) <= 4:
+                field = value.ljust(4, b"\0")
+            else:
+                field = struct.pack(order + "I", data_offset + len(data))
+                data += value + (b"\0" if len(value) % 2 else b"")
+            out += struct.pack(order + "HHI", tag, kind, count) + field
+        return out + struct.pack(order + "I", 0)
+
+    pointers = [(tag, 4, 1, struct.pack(order + "I", offsets[index + 1]))
+                for index, (tag, _) in enumerate(pointer_tags)]
+    body = (pack_directory(sorted(main_entries + pointers)) + pack_directory(exif_entries) +
+            pack_directory(gps_entries))
+    head = (b"II" if order == "<" else b"MM") + struct.pack(order + "HI", 42, 8)
+    return b"Exif\0\0" + head + body + data
+
+
+def exif(folder):
+    folder.mkdir(parents=True, exist_ok=True)
+    for order, name in (("<", "intel"), (">", "motorola")):
+        def short(value):
+            return struct.pack(order + "H", value)
+
+        def rationals(*pairs):
+            return b"".join(struct.pack(order + "II", *pair) for pair in pairs)
+
+        main_entries = [
+            (0x010E, 2, 5, b"tree\0"), (0x0110, 2, 3, b"Q1\0"), (0x0112, 3, 1, short(6)),
+            (0x011A, 5, 1, rationals((72, 1))), (0x0132, 2, 20, b"2024:06:13 12:00:00\0"),
+        ]
+        exif_entries = [
+            (0x829A, 5, 1, rationals((1, 250))), (0x9000, 7, 4, b"0220"),
+            (0x9201, 10, 1, struct.pack(order + "ii", -8, 1)), (0xA001, 3, 1, short(1)),
+        ]
+        gps_entries = [
+            (0x0000, 1, 4, bytes([2, 2, 0, 0])), (0x0001, 2, 2, b"N\0"),
+            (0x0002, 5, 3, rationals((48, 1), (15, 1), (300, 10))),
+        ]
+        (folder / f"camera-{name}.exif").write_bytes(
+            exif_block(order, (main_entries, exif_entries, gps_entries)))
+    (folder / "empty-directories.exif").write_bytes(exif_block("<", ([], [], [])))
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -215,6 +282,7 @@ def main():
     render_arguments(corpus / "render-arguments")
     gdi_dib(corpus / "gdi-dib")
     gdi_icon(corpus / "gdi-icon")
+    exif(corpus / "exif")
 
 
 if __name__ == "__main__":
