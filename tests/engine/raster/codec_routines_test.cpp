@@ -88,13 +88,13 @@ TEST_F(CodecRoutines, SavingChecksItsArguments)
     OwnedBitmap bitmap(1, 1);
     MemoryStream stream;
     const CLSID unknown{};
-    const CLSID tiffEncoder{0x557CF405, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
+    const CLSID emfDecoder{0x557CF403, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
     EXPECT_EQ(GdipSaveImageToStream(bitmap.get(), stream.get(), &unknown, nullptr), InvalidParameter);
     EXPECT_EQ(GdipSaveImageToStream(bitmap.get(), stream.get(), nullptr, nullptr), InvalidParameter);
     EXPECT_EQ(GdipSaveImageToStream(bitmap.get(), nullptr, &bmpEncoder, nullptr), InvalidParameter);
     EXPECT_EQ(GdipSaveImageToStream(nullptr, stream.get(), &bmpEncoder, nullptr), InvalidParameter);
-    EXPECT_EQ(GdipSaveImageToStream(bitmap.get(), stream.get(), &tiffEncoder, nullptr), NotImplemented)
-        << "listed, but not written yet";
+    EXPECT_EQ(GdipSaveImageToStream(bitmap.get(), stream.get(), &emfDecoder, nullptr), InvalidParameter)
+        << "a codec that only decodes is no encoder";
     const GUID memoryBmp{0xB96B3CAA, 0x0728, 0x11D3, {0x9D, 0x7B, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
     EXPECT_EQ(GdipSaveImageToStream(bitmap.get(), stream.get(), &memoryBmp, nullptr), InvalidParameter)
         << "a format identifier is no encoder";
@@ -110,7 +110,7 @@ TEST_F(CodecRoutines, LoadingChecksItsInput)
     } cases[] = {
         {"an empty stream", {}, OutOfMemory},
         {"bytes no decoder knows", {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08}, OutOfMemory},
-        {"a recognised format whose decoder is not written", {'I', 'I', '*', 0, 8, 0, 0, 0, 0, 0}, NotImplemented},
+        {"a recognised format whose decoder is not written", {0xD7, 0xCD, 0xC6, 0x9A, 0, 0, 0, 0, 0, 0}, NotImplemented},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.why);

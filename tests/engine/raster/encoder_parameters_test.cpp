@@ -90,6 +90,44 @@ TEST_F(EncoderParameterList, JpegListHoldsItsFourParametersAndTheirValues)
     }
 }
 
+// TIFF lists Compression (five values), ColorDepth (five bit counts) and
+// SaveFlag (MultiFrame), all Longs: 40 + 3 x 32 + 44 bytes on this target.
+TEST_F(EncoderParameterList, TiffListHoldsItsThreeParametersAndTheirValues)
+{
+    const GUID compressionCategory{0xE09D739D, 0xCCD4, 0x44EE, {0x8E, 0xBA, 0x3F, 0xBF, 0x8B, 0xE4, 0xFC, 0x58}};
+    const GUID colorDepthCategory{0x66087055, 0xAD66, 0x4C7C, {0x9A, 0x18, 0x38, 0xA2, 0x31, 0x0B, 0x83, 0x37}};
+    const GUID saveFlagCategory{0x292266FC, 0xAC40, 0x47BF, {0x8C, 0xFC, 0xA8, 0x5B, 0x89, 0xA6, 0x55, 0xDE}};
+    constexpr std::size_t tiffListBytes =
+        sizeof(EncoderParameters) + 3 * sizeof(EncoderParameter) + 11 * sizeof(std::uint32_t);
+    static_assert(tiffListBytes == 180);
+    OwnedBitmap bitmap(1, 1);
+    UINT size = 0;
+    ASSERT_EQ(GdipGetEncoderParameterListSize(bitmap.get(), &tiffEncoder, &size), Ok);
+    EXPECT_EQ(size, tiffListBytes);
+    std::vector<std::uint64_t> memory = block(tiffListBytes);
+    auto* list = reinterpret_cast<EncoderParameters*>(memory.data());
+    ASSERT_EQ(GdipGetEncoderParameterList(bitmap.get(), &tiffEncoder, tiffListBytes, list), Ok);
+    ASSERT_EQ(list->Count, 3u);
+    const struct {
+        GUID category;
+        std::vector<std::uint32_t> values;
+    } expected[] = {
+        {compressionCategory, {2, 3, 4, 5, 6}},
+        {colorDepthCategory, {1, 4, 8, 24, 32}},
+        {saveFlagCategory, {18}},
+    };
+    for (std::size_t index = 0; index < 3; ++index) {
+        SCOPED_TRACE(index);
+        const EncoderParameter& entry = list->Parameter[index];
+        EXPECT_EQ(std::memcmp(&entry.Guid, &expected[index].category, sizeof(GUID)), 0);
+        EXPECT_EQ(entry.Type, static_cast<ULONG>(EncoderParameterValueTypeLong));
+        ASSERT_EQ(entry.NumberOfValues, expected[index].values.size());
+        std::vector<std::uint32_t> values(entry.NumberOfValues);
+        std::memcpy(values.data(), entry.Value, values.size() * sizeof(std::uint32_t));
+        EXPECT_EQ(values, expected[index].values);
+    }
+}
+
 // A larger block is fine; a smaller one is refused and left as it was.
 TEST_F(EncoderParameterList, BlockSizes)
 {
@@ -113,11 +151,11 @@ TEST_F(EncoderParameterList, BlockSizes)
 }
 
 // Encoders that take no parameters have no list to report (the platform's
-// own callers see a size of 0); TIFF's list waits for its encoder.
+// own callers see a size of 0).
 TEST_F(EncoderParameterList, EncodersWithoutParameters)
 {
     OwnedBitmap bitmap(1, 1);
-    for (const CLSID* encoder : {&bmpEncoder, &gifEncoder, &pngEncoder, &tiffEncoder}) {
+    for (const CLSID* encoder : {&bmpEncoder, &gifEncoder, &pngEncoder}) {
         SCOPED_TRACE(encoder->Data1);
         UINT size = 12345;
         EXPECT_EQ(GdipGetEncoderParameterListSize(bitmap.get(), encoder, &size), NotImplemented);

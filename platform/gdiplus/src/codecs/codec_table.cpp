@@ -4,6 +4,7 @@
 #include "codecs/gif_codec.h"
 #include "codecs/jpeg_codec.h"
 #include "codecs/png_codec.h"
+#include "codecs/tiff_codec.h"
 #include "image/image_format_ids.h"
 
 #include <array>
@@ -77,7 +78,7 @@ const Codec codecs[] = {
     {codecClassId(0x557CF404), image_format::WMF, u"Built-in WMF Codec", u"WMF", u"*.WMF", u"image/x-wmf", DecodeOnly,
         1, 4, wmfPattern, wmfMask, nullptr, nullptr},
     {codecClassId(0x557CF405), image_format::TIFF, u"Built-in TIFF Codec", u"TIFF", u"*.TIF;*.TIFF", u"image/tiff",
-        BothWays, 2, 4, tiffPattern, tiffMask, nullptr, nullptr},
+        BothWays, 2, 4, tiffPattern, tiffMask, decodeTiff, encodeTiff, encodeTiffWithParameters, tiffParameterList},
     {codecClassId(0x557CF406), image_format::PNG, u"Built-in PNG Codec", u"PNG", u"*.PNG", u"image/png", BothWays, 1, 8,
         pngPattern, pngMask, decodePng, encodePng},
     {codecClassId(0x557CF407), image_format::Icon, u"Built-in ICO Codec", u"ICO", u"*.ICO", u"image/x-icon", DecodeOnly,
