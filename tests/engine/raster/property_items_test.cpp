@@ -397,6 +397,20 @@ TEST_F(PropertyItems, JpegKeepsItemsSetOnABitmap)
     EXPECT_EQ(read(loaded.get(), 0x5010).status, PropertyNotFound);
 }
 
+// A clone has its own copy: changing one leaves the other as it was.
+TEST_F(PropertyItems, CloneKeepsItsOwnCopy)
+{
+    OwnedBitmap bitmap(2, 2);
+    ASSERT_EQ(set(bitmap.get(), Orientation, PropertyTagTypeShort, {0x03, 0x00}), Ok);
+    GpImage* copy = nullptr;
+    ASSERT_EQ(GdipCloneImage(bitmap.get(), &copy), Ok);
+    OwnedBitmap owned(static_cast<GpBitmap*>(copy));
+    ASSERT_EQ(set(bitmap.get(), Orientation, PropertyTagTypeShort, {0x05, 0x00}), Ok);
+    EXPECT_EQ(read(copy, Orientation).value, (Bytes{0x03, 0x00}));
+    EXPECT_EQ(GdipRemovePropertyItem(copy, Orientation), Ok);
+    EXPECT_EQ(read(bitmap.get(), Orientation).value, (Bytes{0x05, 0x00}));
+}
+
 TEST_F(PropertyItems, BmpHoldsNone)
 {
     OwnedBitmap bitmap(3, 2);

@@ -93,7 +93,10 @@ GpStatus Bitmap::clone(std::unique_ptr<Image>& result) const
     const auto rowBytes = static_cast<std::size_t>(surface_->format().pixelBytes(static_cast<std::uint64_t>(width())));
     for (int y = 0; y < height(); ++y)
         std::memcpy(copy->overwriteRow(y).data(), surface_->readRow(y), rowBytes);
-    result = std::make_unique<Bitmap>(std::move(copy), rawFormat_, horizontalResolution_, verticalResolution_);
+    auto bitmap = std::make_unique<Bitmap>(std::move(copy), rawFormat_, horizontalResolution_, verticalResolution_);
+    // A clone is the same picture, metadata included.
+    bitmap->propertyItems() = propertyItems();
+    result = std::move(bitmap);
     return Ok;
 }
 
