@@ -157,6 +157,16 @@ Bytes MainWindow::RenderDesign(int width, int height) const
         rightTextColour_->Colour(), leftBackground_->Colour(), rightBackground_->Colour());
 }
 
+EncodedPicture MainWindow::RenderDesignAs(PictureFormat format, int width, int height) const
+{
+    const std::string leftFontName = leftFont_->FaceName().toStdString();
+    const std::string rightFontName = rightFont_->FaceName().toStdString();
+    const std::string leftText = leftText_->text().toStdString();
+    const std::string rightText = rightText_->text().toStdString();
+    return RenderBackgroundAs(format, width, height, leftFontName, rightFontName, leftText, rightText,
+        leftTextColour_->Colour(), rightTextColour_->Colour(), leftBackground_->Colour(), rightBackground_->Colour());
+}
+
 bool MainWindow::OpenAfterExport() const
 {
     return openAfterExportAction_->isChecked();

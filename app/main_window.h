@@ -39,6 +39,10 @@ public:
     // the bytes of a BMP file, empty when no picture could be made.
     Bytes RenderDesign(int width, int height) const;
 
+    // Renders the design as RenderDesign does and encodes it in `format`;
+    // see RenderBackgroundAs for what a failure leaves.
+    EncodedPicture RenderDesignAs(PictureFormat format, int width, int height) const;
+
     // Whether the menu item "导出后打开" is checked.
     bool OpenAfterExport() const;
 

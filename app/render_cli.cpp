@@ -12,30 +12,37 @@
 
 namespace quillory {
 
-const char* const RenderUsage = "Usage: quillory-render --width N --height N [options] -o FILE\n"
-                                "\n"
-                                "Renders a two-column chat background at N x N pixels and writes it as a BMP file,\n"
-                                "exactly as the Quillory window exports it.\n"
-                                "\n"
-                                "  --width N               picture width in pixels (required, at least 1)\n"
-                                "  --height N              picture height in pixels (required, at least 1)\n"
-                                "  --left-text T           text of the left column (default: none)\n"
-                                "  --right-text T          text of the right column (default: none)\n"
-                                "  --left-font NAME        font family of the left text (default: 华康娃娃体W5)\n"
-                                "  --right-font NAME       font family of the right text (default: 华康娃娃体W5)\n"
-                                "  --left-color RRGGBB     left text colour (default: 000000)\n"
-                                "  --right-color RRGGBB    right text colour (default: 000000)\n"
-                                "  --left-background RRGGBB   left background colour (default: FF7D7D)\n"
-                                "  --right-background RRGGBB  right background colour (default: B7FF9B)\n"
-                                "  -o FILE, --output FILE  where to write the BMP file; - writes to standard output\n"
-                                "  --help                  show this text\n"
-                                "\n"
-                                "Colours are hexadecimal red, green, blue, with an optional leading #.\n"
-                                "A font that is not installed leaves its column without text.\n"
-                                "The file is replaced in one step: a failed run leaves an existing file untouched.\n"
-                                "\n"
-                                "Exit status: 0 written; 1 no picture could be rendered or the file could not be\n"
-                                "written; 2 the command line is wrong.\n";
+const char* const RenderUsage =
+    "Usage: quillory-render --width N --height N [options] -o FILE\n"
+    "\n"
+    "Renders a two-column chat background at N x N pixels and writes it as an image file,\n"
+    "exactly as the Quillory window exports it.\n"
+    "\n"
+    "  --width N               picture width in pixels (required, at least 1)\n"
+    "  --height N              picture height in pixels (required, at least 1)\n"
+    "  --left-text T           text of the left column (default: none)\n"
+    "  --right-text T          text of the right column (default: none)\n"
+    "  --left-font NAME        font family of the left text (default: 华康娃娃体W5)\n"
+    "  --right-font NAME       font family of the right text (default: 华康娃娃体W5)\n"
+    "  --left-color RRGGBB     left text colour (default: 000000)\n"
+    "  --right-color RRGGBB    right text colour (default: 000000)\n"
+    "  --left-background RRGGBB   left background colour (default: FF7D7D)\n"
+    "  --right-background RRGGBB  right background colour (default: B7FF9B)\n"
+    "  -o FILE, --output FILE  where to write the picture; - writes to standard output\n"
+    "  --format F              write the picture as bmp, png, jpeg, gif or tiff, whatever\n"
+    "                          the file is called (needed to get anything but BMP from -o -)\n"
+    "  --help                  show this text\n"
+    "\n"
+    "Without --format the file's extension, in any case, chooses the format: .png, .jpg or\n"
+    ".jpeg (quality 95), .gif, .tif or .tiff; .bmp, no extension or any other is a BMP file\n"
+    "(32-bit, as the window has always written). A format the imaging engine cannot encode\n"
+    "fails with exit status 1 and writes nothing.\n"
+    "Colours are hexadecimal red, green, blue, with an optional leading #.\n"
+    "A font that is not installed leaves its column without text.\n"
+    "The file is replaced in one step: a failed run leaves an existing file untouched.\n"
+    "\n"
+    "Exit status: 0 written; 1 no picture could be rendered or encoded, or the file could\n"
+    "not be written; 2 the command line is wrong.\n";
 
 bool ParseHexColor(const std::string& text, ColorRef& color)
 {
@@ -105,6 +112,13 @@ ParsedCommandLine ParseRenderCommandLine(const std::vector<std::string>& argumen
         {"--right-color", color(request.rightColor)},
         {"--left-background", color(request.leftBackground)},
         {"--right-background", color(request.rightBackground)},
+        {"--format",
+            [&](const std::string& option, const std::string& value) -> std::string {
+                request.format = ParseFormatName(value);
+                if (!request.format)
+                    return "invalid format for " + option + ": '" + value + "' (expected bmp, png, jpeg, gif or tiff)";
+                return {};
+            }},
         {"-o",
             [&](const std::string&, const std::string& value) {
                 request.output = value;
@@ -168,25 +182,31 @@ int RunRenderCommand(const std::vector<std::string>& arguments)
     }
     const auto& request = std::get<RenderRequest>(parsed);
 
+    const PictureFormat format = request.OutputFormat();
     StartImaging();
-    Bytes picture =
-        RenderBackground(request.width, request.height, request.leftFont, request.rightFont, request.leftText,
+    EncodedPicture picture =
+        RenderBackgroundAs(format, request.width, request.height, request.leftFont, request.rightFont, request.leftText,
             request.rightText, request.leftColor, request.rightColor, request.leftBackground, request.rightBackground);
     StopImaging();
-    if (picture.empty()) {
+    if (!picture.drawn) {
         std::fprintf(
             stderr, "quillory-render: no picture could be rendered at %d x %d\n", request.width, request.height);
         return 1;
     }
+    if (picture.bytes.empty()) {
+        std::fprintf(stderr, "quillory-render: cannot write a %s file, nothing was written: %s\n", FormatName(format),
+            picture.failure.c_str());
+        return 1;
+    }
 
     if (request.output == "-") {
-        if (!WriteAllBytes(STDOUT_FILENO, picture)) {
+        if (!WriteAllBytes(STDOUT_FILENO, picture.bytes)) {
             std::fprintf(stderr, "quillory-render: cannot write to standard output\n");
             return 1;
         }
         return 0;
     }
-    if (std::string failure = WriteFileAtomically(request.output, picture); !failure.empty()) {
+    if (std::string failure = WriteFileAtomically(request.output, picture.bytes); !failure.empty()) {
         std::fprintf(stderr, "quillory-render: %s\n", failure.c_str());
         return 1;
     }

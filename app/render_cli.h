@@ -1,8 +1,10 @@
 #pragma once
 
 #include "initial_design.h"
+#include "picture_format.h"
 #include "renderer.h"
 
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -22,6 +24,11 @@ struct RenderRequest {
     ColorRef leftBackground = kInitialLeftBackground;
     ColorRef rightBackground = kInitialRightBackground;
     std::string output; // "-" is standard output
+    // The format --format named; without it the output's extension decides.
+    std::optional<PictureFormat> format;
+
+    // The format the picture is written in.
+    PictureFormat OutputFormat() const { return format.value_or(FormatForFileName(output)); }
 };
 
 struct HelpRequested { };

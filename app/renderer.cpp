@@ -5,7 +5,13 @@
 #include "graphics.h"
 #include "image.h"
 #include "solid_brush.h"
+#include "status_kit.h"
 #include "string_format.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <string_view>
 
 namespace quillory {
 namespace {
@@ -43,9 +49,13 @@ std::uint32_t ColorRefToArgb(ColorRef color, int alpha)
     return (static_cast<std::uint32_t>(alpha & 0xFF) << 24) | (red << 16) | (green << 8) | blue;
 }
 
-Bytes RenderBackground(int width, int height, const std::string& leftFontName, const std::string& rightFontName,
-    const std::string& leftText, const std::string& rightText, ColorRef leftTextColor, ColorRef rightTextColor,
-    ColorRef leftBackgroundColor, ColorRef rightBackgroundColor)
+namespace {
+
+// Draws the background into `picture`, made here at width x height. False
+// when the bitmap could not be made, so that there is no picture at all.
+bool DrawBackground(Bitmap& picture, int width, int height, const std::string& leftFontName,
+    const std::string& rightFontName, const std::string& leftText, const std::string& rightText, ColorRef leftTextColor,
+    ColorRef rightTextColor, ColorRef leftBackgroundColor, ColorRef rightBackgroundColor)
 {
     const auto half = static_cast<int>(width / 2.0);
     const auto scale = static_cast<float>(width / ReferenceWidth);
@@ -56,8 +66,7 @@ Bytes RenderBackground(int width, int height, const std::string& leftFontName, c
 
     // Every step runs whatever the one before it answered: a failed step
     // leaves its part of the picture plain, and only the encoded bytes count.
-    Bitmap picture;
-    picture.Create(width, height, PixelFormat32bppARGB);
+    const bool created = picture.Create(width, height, PixelFormat32bppARGB);
     Graphics context;
     context.GetImageContext(picture);
 
@@ -90,9 +99,122 @@ Bytes RenderBackground(int width, int height, const std::string& leftFontName, c
     DrawCenterDecoration(context, half, height, scale);
 
     context.Delete();
+    return created;
+}
+
+// The category of the encoder parameter that sets JPEG quality.
+constexpr const char* QualityParameter = "{1D5BE4B5-FA4A-452D-9CDD-5DB35105E7EB}";
+
+// The quality parameter as the JPEG encoder takes it: one Long value.
+EncoderParameterSet QualityParameters(std::uint32_t quality)
+{
+    EncoderParameterItem item;
+    item.Guid = QualityParameter;
+    item.NumberOfValues = 1;
+    item.Type = EncoderParameterValueTypeLong;
+    item.Value.resize(sizeof(std::uint32_t));
+    std::memcpy(item.Value.data(), &quality, sizeof quality);
+    EncoderParameterSet set;
+    set.Count = 1;
+    set.Parameters.push_back(std::move(item));
+    return set;
+}
+
+// Whether `bytes` begin as a file of `format` does.
+bool StartsAsFormat(const Bytes& bytes, PictureFormat format)
+{
+    auto startsWith = [&bytes](std::string_view signature) {
+        return bytes.size() >= signature.size() &&
+            std::equal(signature.begin(), signature.end(), bytes.begin(),
+                [](char expected, std::uint8_t actual) { return static_cast<std::uint8_t>(expected) == actual; });
+    };
+    using namespace std::string_view_literals;
+    switch (format) {
+    case PictureFormat::Bmp:
+        return startsWith("BM"sv);
+    case PictureFormat::Png:
+        return startsWith("\x89PNG\r\n\x1A\n"sv);
+    case PictureFormat::Jpeg:
+        return startsWith("\xFF\xD8\xFF"sv);
+    case PictureFormat::Gif:
+        return startsWith("GIF87a"sv) || startsWith("GIF89a"sv);
+    case PictureFormat::Tiff:
+        return startsWith("II*\0"sv) || startsWith("MM\0*"sv);
+    }
+    return false;
+}
+
+// The name of a status the imaging engine answered, with its number.
+std::string DescribeStatus(std::int32_t status)
+{
+    switch (status) {
+#define QUILLORY_STATUS(value, name)                                                                                   \
+    case value:                                                                                                        \
+        return #name " (" #value ")";
+#include <gdiplus/status_codes.def>
+#undef QUILLORY_STATUS
+    }
+    return "status " + std::to_string(status);
+}
+
+// Encodes `picture` in `format`. Empty, with `failure` saying why, when the
+// engine has no encoder for it, the encoder failed, or what it wrote is not a
+// file of that format.
+Bytes EncodePicture(Image& picture, PictureFormat format, std::string& failure)
+{
+    const std::string name = FormatName(format);
+    const std::string identifier = FormatIdentifier(format);
+    std::optional<EncoderParameterSet> parameters;
+    if (format == PictureFormat::Jpeg) {
+        parameters = QualityParameters(kJpegExportQuality);
+    }
+    Bytes encoded = picture.SaveToBytes(identifier, parameters ? &*parameters : nullptr);
+    if (encoded.empty()) {
+        const std::int32_t status = LastStatus;
+        // Asked only now, so that a working export enumerates the encoders once.
+        if (status == Ok) {
+            failure = "the " + name + " encoder wrote nothing";
+        } else if (FindEncoderClsid(identifier).empty()) {
+            failure = "the imaging engine has no " + name + " encoder";
+        } else {
+            failure = "the " + name + " encoder answered " + DescribeStatus(status);
+        }
+        return {};
+    }
+    if (!StartsAsFormat(encoded, format)) {
+        failure = "the " + name + " encoder wrote no " + name + " file";
+        return {};
+    }
+    return encoded;
+}
+
+} // namespace
+
+Bytes RenderBackground(int width, int height, const std::string& leftFontName, const std::string& rightFontName,
+    const std::string& leftText, const std::string& rightText, ColorRef leftTextColor, ColorRef rightTextColor,
+    ColorRef leftBackgroundColor, ColorRef rightBackgroundColor)
+{
+    Bitmap picture;
+    DrawBackground(picture, width, height, leftFontName, rightFontName, leftText, rightText, leftTextColor,
+        rightTextColor, leftBackgroundColor, rightBackgroundColor);
     Bytes encoded = picture.SaveToBytes(BmpFormatText);
     picture.Dispose();
     return encoded;
+}
+
+EncodedPicture RenderBackgroundAs(PictureFormat format, int width, int height, const std::string& leftFontName,
+    const std::string& rightFontName, const std::string& leftText, const std::string& rightText, ColorRef leftTextColor,
+    ColorRef rightTextColor, ColorRef leftBackgroundColor, ColorRef rightBackgroundColor)
+{
+    EncodedPicture result;
+    Bitmap picture;
+    result.drawn = DrawBackground(picture, width, height, leftFontName, rightFontName, leftText, rightText,
+        leftTextColor, rightTextColor, leftBackgroundColor, rightBackgroundColor);
+    if (result.drawn) {
+        result.bytes = EncodePicture(picture, format, result.failure);
+    }
+    picture.Dispose();
+    return result;
 }
 
 } // namespace quillory

@@ -21,6 +21,7 @@ const QString kCaption = QStringLiteral("你的手机分辨率是多少？（像
 const QString kSizeRefused = QStringLiteral("分辨率的宽和高必须大于0！");
 const QString kNoPicture = QStringLiteral("无法生成这个尺寸的图片，文件没有写入！");
 const QString kNotWritten = QStringLiteral("文件没有写入：%1");
+const QString kNotEncoded = QStringLiteral("无法保存为%1格式，文件没有写入：%2");
 
 // A phone preset: its caption names the height first, then the width.
 struct Preset {
@@ -96,11 +97,16 @@ ResolutionWindow::ResolutionWindow(MainWindow& owner, Services& services)
 
 ResolutionWindow::ExportResult ResolutionWindow::ExportBackground(const QString& path, int width, int height)
 {
-    const Bytes picture = owner_.RenderDesign(width, height);
-    if (picture.empty()) {
+    // The name's extension chooses the format, as on the command line.
+    const PictureFormat format = FormatForFileName(path.toStdString());
+    const EncodedPicture picture = owner_.RenderDesignAs(format, width, height);
+    if (!picture.drawn) {
         return {false, kNoPicture};
     }
-    const FileWriteResult written = services_.WriteFile(path, picture);
+    if (picture.bytes.empty()) {
+        return {false, kNotEncoded.arg(QString::fromUtf8(FormatName(format)), QString::fromStdString(picture.failure))};
+    }
+    const FileWriteResult written = services_.WriteFile(path, picture.bytes);
     if (!written.written) {
         return {false, kNotWritten.arg(written.error)};
     }

@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <iterator>
+
 namespace quillory {
 namespace {
 
@@ -209,6 +211,77 @@ TEST_F(ResolutionWindowTest, ThePresetExportsAFullSizeBmpAndShowsIt)
 
     EXPECT_EQ(services_.shownPaths, std::vector<QString>{path});
     EXPECT_TRUE(Closed());
+}
+
+TEST_F(ResolutionWindowTest, TheExtensionChoosesTheFileFormat)
+{
+    const struct {
+        const char* name;
+        QByteArray signature;
+        const char* reader; // Qt's name for the format, to read the picture back
+    } exports[] = {
+        {"背景.png", QByteArray("\x89PNG\r\n\x1A\n", 8), "PNG"},
+        {"背景.JPG", QByteArray("\xFF\xD8\xFF", 3), "JPEG"},
+        {"背景.jpeg", QByteArray("\xFF\xD8\xFF", 3), "JPEG"},
+        {"背景.gif", QByteArray("GIF8", 4), "GIF"},
+        {"背景.Bmp", QByteArray("BM", 2), "BMP"},
+        {"背景", QByteArray("BM", 2), "BMP"},
+    };
+    for (const auto& row : exports) {
+        SCOPED_TRACE(row.name);
+        window_->ExportAction()->trigger();
+        resolution_ = window_->findChild<ResolutionWindow*>();
+        ASSERT_NE(resolution_, nullptr);
+        const QString path = PathOf(QString::fromUtf8(row.name));
+        services_.saveAnswers = {path};
+        HeightBox()->setText(QStringLiteral("64"));
+        WidthBox()->setText(QStringLiteral("48"));
+        Confirm();
+        EXPECT_TRUE(Closed()) << resolution_->windowTitle().toStdString();
+
+        const QByteArray file = ReadWholeFile(path);
+        EXPECT_TRUE(file.startsWith(row.signature)) << file.left(8).toHex().toStdString();
+        const QImage picture = QImage::fromData(file, row.reader);
+        if (picture.isNull() && QByteArray(row.reader) == "JPEG")
+            continue; // this Qt build reads no JPEG
+        ASSERT_EQ(picture.size(), QSize(48, 64));
+        if (QByteArray(row.reader) != "JPEG") {
+            // Lossless formats keep the two backgrounds exactly.
+            EXPECT_EQ(picture.pixel(0, 63), kPink);
+            EXPECT_EQ(picture.pixel(47, 63), kLightGreen);
+        }
+    }
+    EXPECT_EQ(services_.shownPaths.size(), std::size(exports));
+}
+
+TEST_F(ResolutionWindowTest, AFormatThatCannotBeEncodedTouchesNoFile)
+{
+    const QString existing = PathOf(QStringLiteral("existing.tif"));
+    const QString fresh = PathOf(QStringLiteral("fresh.TIFF"));
+    {
+        QFile old(existing);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old contents");
+    }
+    for (const QString& path : {existing, fresh}) {
+        services_.saveAnswers = {path};
+        HeightBox()->setText(QStringLiteral("20"));
+        WidthBox()->setText(QStringLiteral("10"));
+        Confirm();
+        if (Closed()) {
+            // Once the engine encodes TIFF, the file is one.
+            EXPECT_TRUE(ReadWholeFile(path).startsWith("II*") || ReadWholeFile(path).startsWith("MM"));
+            return;
+        }
+        const QString title = resolution_->windowTitle();
+        EXPECT_TRUE(title.contains(QStringLiteral("TIFF"))) << title.toStdString();
+        EXPECT_TRUE(title.contains(QStringLiteral("没有写入"))) << title.toStdString();
+        EXPECT_TRUE(title.contains(QStringLiteral("NotImplemented"))) << "the reason follows: " << title.toStdString();
+    }
+    EXPECT_EQ(ReadWholeFile(existing), QByteArray("old contents"));
+    EXPECT_FALSE(QFile::exists(fresh));
+    EXPECT_TRUE(services_.writtenPaths.empty()) << "nothing is written without an encoded picture";
+    EXPECT_TRUE(services_.shownPaths.empty());
 }
 
 TEST_F(ResolutionWindowTest, FullWidthDigitsReadAsTheSize)

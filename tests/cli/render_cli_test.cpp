@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 namespace quillory {
 namespace {
@@ -94,6 +95,9 @@ TEST(ParseRenderCommandLine, NamesTheBadOptionOrValue)
         {{"--width", "10", "--height", "10", "-o", "x", "--right-background", "#12345"}, "'#12345'"},
         {{"--width", "10", "--height", "10", "-o", "x", "--shadow"}, "--shadow"},
         {{"--width", "10", "--height", "10", "-o"}, "-o"},
+        {{"--width", "10", "--height", "10", "-o", "x", "--format", "webp"}, "--format"},
+        {{"--width", "10", "--height", "10", "-o", "x", "--format="}, "--format"},
+        {{"--width", "10", "--height", "10", "-o", "x", "--format"}, "--format"},
     };
     for (const auto& row : cases) {
         auto parsed = ParseRenderCommandLine(row.arguments);
@@ -102,6 +106,28 @@ TEST(ParseRenderCommandLine, NamesTheBadOptionOrValue)
             << std::get<UsageError>(parsed).message;
     }
     EXPECT_TRUE(std::holds_alternative<HelpRequested>(ParseRenderCommandLine({"--width", "x", "--help"})));
+}
+
+TEST(ParseRenderCommandLine, FormatOptionWinsOverTheExtension)
+{
+    struct Case {
+        std::vector<std::string> extra;
+        PictureFormat expected;
+    };
+    const Case cases[] = {
+        {{"-o", "out.png"}, PictureFormat::Png},
+        {{"-o", "out.png", "--format", "bmp"}, PictureFormat::Bmp},
+        {{"--format=jpeg", "-o", "out.bmp"}, PictureFormat::Jpeg},
+        {{"--format", "GIF", "-o", "-"}, PictureFormat::Gif},
+        {{"-o", "-"}, PictureFormat::Bmp},
+    };
+    for (const auto& row : cases) {
+        std::vector<std::string> arguments = {"--width", "2", "--height", "2"};
+        arguments.insert(arguments.end(), row.extra.begin(), row.extra.end());
+        auto parsed = ParseRenderCommandLine(arguments);
+        ASSERT_TRUE(std::holds_alternative<RenderRequest>(parsed)) << arguments.back();
+        EXPECT_EQ(std::get<RenderRequest>(parsed).OutputFormat(), row.expected) << arguments.back();
+    }
 }
 
 // Runs a program with its standard output and error captured.
@@ -168,6 +194,146 @@ TEST_F(QuilloryRender, WritesTheBmpFileAndStandardOutputAlike)
     EXPECT_TRUE(fs::is_empty(scratch_ / "stderr"));
 }
 
+// The format a file's first bytes show, or "unknown".
+std::string FormatOf(const std::string& bytes)
+{
+    if (bytes.starts_with("BM"))
+        return "bmp";
+    if (bytes.starts_with("\x89PNG\r\n\x1A\n"))
+        return "png";
+    if (bytes.starts_with("\xFF\xD8\xFF"))
+        return "jpeg";
+    if (bytes.starts_with("GIF87a") || bytes.starts_with("GIF89a"))
+        return "gif";
+    if (bytes.starts_with(std::string("II*\0", 4)) || bytes.starts_with(std::string("MM\0*", 4)))
+        return "tiff";
+    return "unknown";
+}
+
+// The picture's size as its header states it, for the formats that state it
+// at a fixed place.
+std::pair<long, long> SizeStated(const std::string& bytes, const std::string& format)
+{
+    auto byte = [&bytes](std::size_t at) { return static_cast<long>(static_cast<unsigned char>(bytes.at(at))); };
+    if (format == "bmp")
+        return {byte(18) | byte(19) << 8, byte(22) | byte(23) << 8};
+    if (format == "png")
+        return {byte(18) << 8 | byte(19), byte(22) << 8 | byte(23)};
+    if (format == "gif")
+        return {byte(6) | byte(7) << 8, byte(8) | byte(9) << 8};
+    return {-1, -1};
+}
+
+TEST_F(QuilloryRender, TheExtensionChoosesTheFormat)
+{
+    struct Case {
+        const char* name;
+        const char* format;
+    };
+    const Case cases[] = {
+        {"picture.png", "png"},
+        {"picture.PNG", "png"},
+        {"picture.jpg", "jpeg"},
+        {"picture.jpeg", "jpeg"},
+        {"picture.gif", "gif"},
+        {"picture.bmp", "bmp"},
+        {"picture.BMP", "bmp"},
+        {"picture", "bmp"},
+        {"picture.webp", "bmp"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        auto file = scratch_ / row.name;
+        ProgramRun run = Render({"--width", "23", "--height", "17", "--left-text", "Hi", "--left-font", "DejaVu Sans",
+            "-o", file.string()});
+        ASSERT_EQ(run.status, 0) << run.errors;
+        const std::string bytes = Read(file);
+        EXPECT_EQ(FormatOf(bytes), row.format);
+        if (std::string(row.format) != "jpeg") {
+            EXPECT_EQ(SizeStated(bytes, row.format), std::make_pair(23L, 17L));
+        } else {
+            EXPECT_TRUE(bytes.ends_with("\xFF\xD9")) << "a whole JPEG file ends with its end marker";
+        }
+        fs::remove(file);
+    }
+}
+
+TEST_F(QuilloryRender, FormatOptionWritesStandardOutputAndWinsOverTheExtension)
+{
+    for (const char* format : {"bmp", "png", "jpeg", "gif"}) {
+        SCOPED_TRACE(format);
+        ProgramRun piped = Render({"--width", "9", "--height", "7", "--format", format, "-o", "-"});
+        ASSERT_EQ(piped.status, 0) << piped.errors;
+        EXPECT_EQ(FormatOf(piped.output), format);
+    }
+    struct Case {
+        const char* name;
+        const char* format;
+    };
+    for (const Case row : {Case{"named.bmp", "png"}, Case{"named.png", "bmp"}, Case{"named.gif", "jpeg"}}) {
+        SCOPED_TRACE(row.name);
+        auto file = scratch_ / row.name;
+        ProgramRun run = Render({"--width", "9", "--height", "7", "--format", row.format, "-o", file.string()});
+        ASSERT_EQ(run.status, 0) << run.errors;
+        EXPECT_EQ(FormatOf(Read(file)), row.format);
+    }
+}
+
+TEST_F(QuilloryRender, ABadFormatExitsTwoNamingTheOption)
+{
+    auto file = scratch_ / "picture.png";
+    ProgramRun run = Render({"--width", "9", "--height", "7", "--format", "webp", "-o", file.string()});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.errors.find("--format"), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("'webp'"), std::string::npos) << run.errors;
+    EXPECT_FALSE(fs::exists(file));
+}
+
+// While the engine cannot encode TIFF, asking for it fails as any export
+// failure does and never leaves an empty or BMP file under a TIFF name.
+TEST_F(QuilloryRender, AFormatTheEngineCannotEncodeExitsOneAndWritesNothing)
+{
+    auto fresh = scratch_ / "fresh.tif";
+    ProgramRun run = Render({"--width", "9", "--height", "7", "-o", fresh.string()});
+    if (run.status == 0) {
+        // Once the engine encodes TIFF, the file is one and nothing else.
+        EXPECT_EQ(FormatOf(Read(fresh)), "tiff");
+        return;
+    }
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.errors.find("TIFF"), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("NotImplemented"), std::string::npos) << "the reason is named: " << run.errors;
+    EXPECT_FALSE(fs::exists(fresh));
+
+    auto existing = scratch_ / "existing.TIFF";
+    {
+        std::ofstream(existing) << "precious";
+    }
+    EXPECT_EQ(Render({"--width", "9", "--height", "7", "-o", existing.string()}).status, 1);
+    EXPECT_EQ(Read(existing), "precious");
+
+    ProgramRun piped = Render({"--width", "9", "--height", "7", "--format", "tiff", "-o", "-"});
+    EXPECT_EQ(piped.status, 1);
+    EXPECT_EQ(piped.output, "") << "nothing reaches standard output";
+    EXPECT_EQ(std::distance(fs::directory_iterator(scratch_), fs::directory_iterator()), 3)
+        << "only the existing file and the captured output";
+}
+
+// A phone-sized picture is mostly two flat colours: a PNG of it is a small
+// part of the 14.7 MB the BMP takes.
+TEST_F(QuilloryRender, APhoneSizedPngIsAFractionOfTheBmp)
+{
+    auto png = scratch_ / "phone.png";
+    ProgramRun run = Render({"--width", "1440", "--height", "2560", "--left-text", "早上好", "--right-text", "晚安",
+        "--left-font", "DejaVu Sans", "--right-font", "DejaVu Sans", "-o", png.string()});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const std::string bytes = Read(png);
+    EXPECT_EQ(FormatOf(bytes), "png");
+    EXPECT_EQ(SizeStated(bytes, "png"), std::make_pair(1440L, 2560L));
+    const std::uintmax_t bmpSize = 54u + 1440u * 2560u * 4u;
+    EXPECT_LT(bytes.size(), bmpSize / 20) << bytes.size() << " bytes";
+}
+
 TEST_F(QuilloryRender, ReplacesAnExistingFileCompletely)
 {
     auto file = scratch_ / "picture.bmp";
@@ -194,7 +360,8 @@ TEST_F(QuilloryRender, HelpExplainsEveryOption)
     ProgramRun run = Render({"--help"});
     EXPECT_EQ(run.status, 0);
     for (const char* option : {"--width", "--height", "--left-text", "--right-text", "--left-font", "--right-font",
-             "--left-color", "--right-color", "--left-background", "--right-background", "-o"})
+             "--left-color", "--right-color", "--left-background", "--right-background", "-o", "--format", ".png",
+             ".jpg", ".jpeg", ".gif", ".tif", ".tiff", "quality 95"})
         EXPECT_NE(run.output.find(option), std::string::npos) << option;
 }
 

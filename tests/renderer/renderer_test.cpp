@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <iterator>
+#include <optional>
 
 namespace quillory {
 namespace {
@@ -195,6 +198,260 @@ TEST(RenderBackground, ReturnsWhatTheBmpEncoderWroteIntoTheStream)
     Bytes bytes = RenderUnderFake(10, 10);
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "BM-file");
     EXPECT_EQ(std::memcmp(&usedEncoder, &bmpEncoder, sizeof(CLSID)), 0);
+}
+
+// The built-in encoders as the platform lists them: each format's GUID
+// differs from BMP's in Data1 only, and so does each encoder's class id.
+GUID FormatGuid(std::uint32_t data1)
+{
+    return GUID{data1, 0x0728, 0x11D3, {0x9D, 0x7B, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
+}
+CLSID EncoderClassId(std::uint32_t data1)
+{
+    return CLSID{data1, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
+}
+
+struct ListedEncoder {
+    GUID format;
+    CLSID encoder;
+};
+
+const ListedEncoder kEncoders[] = {
+    {FormatGuid(0xB96B3CAB), EncoderClassId(0x557CF400)}, // BMP
+    {FormatGuid(0xB96B3CAE), EncoderClassId(0x557CF401)}, // JPEG
+    {FormatGuid(0xB96B3CB0), EncoderClassId(0x557CF402)}, // GIF
+    {FormatGuid(0xB96B3CB1), EncoderClassId(0x557CF405)}, // TIFF
+    {FormatGuid(0xB96B3CAF), EncoderClassId(0x557CF406)}, // PNG
+};
+
+// Lists `encoders` to whoever asks the fake.
+void ListEncoders(RecordingFake& fake, std::vector<ListedEncoder> encoders)
+{
+    const auto count = static_cast<UINT>(encoders.size());
+    fake.on.GdipGetImageEncodersSize = [count](UINT* listed, UINT* size) {
+        *listed = count;
+        *size = count * sizeof(ImageCodecInfo);
+        return GpStatus{Ok};
+    };
+    fake.on.GdipGetImageEncoders = [encoders](UINT, UINT, ImageCodecInfo* records) {
+        for (std::size_t index = 0; index < encoders.size(); ++index) {
+            records[index] = ImageCodecInfo{};
+            records[index].Clsid = encoders[index].encoder;
+            records[index].FormatID = encoders[index].format;
+        }
+        return GpStatus{Ok};
+    };
+}
+
+// One quality entry as the renderer hands it over, copied at the call.
+struct SeenParameter {
+    GUID category{};
+    ULONG numberOfValues = 0;
+    ULONG type = 0;
+    std::uint32_t firstValue = 0;
+};
+
+struct SeenSave {
+    int calls = 0;
+    CLSID encoder{};
+    bool hadParameters = false;
+    std::vector<SeenParameter> parameters;
+};
+
+// Records what GdipSaveImageToStream was given and has it write `file`.
+void SaveWrites(RecordingFake& fake, SeenSave& seen, std::string file, GpStatus status = Ok)
+{
+    fake.on.GdipSaveImageToStream = [&seen, file, status](GpImage*, IStream* stream, const CLSID* encoder,
+                                        const EncoderParameters* list) {
+        ++seen.calls;
+        seen.encoder = *encoder;
+        seen.hadParameters = list != nullptr;
+        for (UINT index = 0; list && index < list->Count; ++index) {
+            const EncoderParameter& entry = list->Parameter[index];
+            SeenParameter parameter{entry.Guid, entry.NumberOfValues, entry.Type, 0};
+            if (entry.NumberOfValues > 0 && entry.Value)
+                std::memcpy(&parameter.firstValue, entry.Value, sizeof parameter.firstValue);
+            seen.parameters.push_back(parameter);
+        }
+        stream->lpVtbl->Write(stream, file.data(), static_cast<ULONG>(file.size()), nullptr);
+        return status;
+    };
+}
+
+EncodedPicture RenderAsUnderFake(PictureFormat format)
+{
+    return RenderBackgroundAs(
+        format, 10, 10, "Left Font", "Right Font", "左", "right", 0x000000, 0x0000FF, 0x7D7DFF, 0x9BFFB7);
+}
+
+bool SameGuid(const GUID& left, const GUID& right)
+{
+    return std::memcmp(&left, &right, sizeof(GUID)) == 0;
+}
+
+TEST(RenderBackgroundAs, EachFormatGoesToItsOwnEncoderAndOnlyJpegGetsAQuality)
+{
+    const GUID quality = {0x1D5BE4B5, 0xFA4A, 0x452D, {0x9C, 0xDD, 0x5D, 0xB3, 0x51, 0x05, 0xE7, 0xEB}};
+    struct Case {
+        PictureFormat format;
+        CLSID encoder;
+        std::string file; // what the fake encoder writes, its signature first
+    };
+    const Case cases[] = {
+        {PictureFormat::Bmp, EncoderClassId(0x557CF400), "BM-file"},
+        {PictureFormat::Png, EncoderClassId(0x557CF406), std::string("\x89PNG\r\n\x1A\n-file", 13)},
+        {PictureFormat::Jpeg, EncoderClassId(0x557CF401), "\xFF\xD8\xFF\xE0-file"},
+        {PictureFormat::Gif, EncoderClassId(0x557CF402), "GIF89a-file"},
+        {PictureFormat::Tiff, EncoderClassId(0x557CF405), std::string("II*\0-file", 9)},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(FormatName(row.format));
+        RecordingFake fake;
+        ListEncoders(fake, {std::begin(kEncoders), std::end(kEncoders)});
+        SeenSave seen;
+        SaveWrites(fake, seen, row.file);
+        const EncodedPicture picture = RenderAsUnderFake(row.format);
+        EXPECT_TRUE(picture.drawn);
+        EXPECT_EQ(picture.failure, "");
+        EXPECT_EQ(std::string(picture.bytes.begin(), picture.bytes.end()), row.file);
+        ASSERT_EQ(seen.calls, 1);
+        EXPECT_TRUE(SameGuid(seen.encoder, row.encoder));
+        if (row.format != PictureFormat::Jpeg) {
+            EXPECT_FALSE(seen.hadParameters) << "the encoder's own defaults";
+            continue;
+        }
+        ASSERT_EQ(seen.parameters.size(), 1u);
+        EXPECT_TRUE(SameGuid(seen.parameters[0].category, quality));
+        EXPECT_EQ(seen.parameters[0].numberOfValues, 1u);
+        EXPECT_EQ(seen.parameters[0].type, static_cast<ULONG>(EncoderParameterValueTypeLong));
+        EXPECT_EQ(seen.parameters[0].firstValue, 95u);
+    }
+}
+
+TEST(RenderBackgroundAs, BmpMakesTheCallsRenderBackgroundMakes)
+{
+    auto drawingAndSaving = [](PictureFormat* format) {
+        RecordingFake fake;
+        ListEncoders(fake, {std::begin(kEncoders), std::end(kEncoders)});
+        SeenSave seen;
+        SaveWrites(fake, seen, "BM-file");
+        Bytes bytes;
+        if (format) {
+            bytes = RenderAsUnderFake(*format).bytes;
+        } else {
+            bytes = RenderBackground(
+                10, 10, "Left Font", "Right Font", "左", "right", 0x000000, 0x0000FF, 0x7D7DFF, 0x9BFFB7);
+        }
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "BM-file");
+        EXPECT_FALSE(seen.hadParameters);
+        return fake.RoutinesCalled();
+    };
+    PictureFormat bmp = PictureFormat::Bmp;
+    EXPECT_EQ(drawingAndSaving(&bmp), drawingAndSaving(nullptr));
+}
+
+TEST(RenderBackgroundAs, AFailedEncodingGivesNoBytesAndSaysWhy)
+{
+    struct Case {
+        const char* why;
+        PictureFormat format;
+        bool tiffListed;
+        GpStatus status;
+        std::string file;
+        const char* failure;
+    };
+    const Case cases[] = {
+        {"the encoder refuses", PictureFormat::Tiff, true, NotImplemented, "",
+            "the TIFF encoder answered NotImplemented (6)"},
+        {"no encoder is listed", PictureFormat::Tiff, false, InvalidParameter, "",
+            "the imaging engine has no TIFF encoder"},
+        {"a failed save leaves bytes behind", PictureFormat::Png, true, Win32Error, "\x89PNG",
+            "the PNG encoder answered Win32Error (7)"},
+        {"the encoder writes nothing", PictureFormat::Gif, true, Ok, "", "the GIF encoder wrote nothing"},
+        {"the encoder writes another format", PictureFormat::Jpeg, true, Ok, "BM-file",
+            "the JPEG encoder wrote no JPEG file"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.why);
+        RecordingFake fake;
+        std::vector<ListedEncoder> listed(std::begin(kEncoders), std::end(kEncoders));
+        if (!row.tiffListed)
+            std::erase_if(listed, [](const ListedEncoder& entry) { return entry.format.Data1 == 0xB96B3CB1; });
+        ListEncoders(fake, listed);
+        SeenSave seen;
+        SaveWrites(fake, seen, row.file, row.status);
+        const EncodedPicture picture = RenderAsUnderFake(row.format);
+        EXPECT_TRUE(picture.drawn);
+        EXPECT_TRUE(picture.bytes.empty());
+        EXPECT_EQ(picture.failure, row.failure);
+        EXPECT_EQ(fake.CallsTo("GdipDisposeImage").size(), 2u) << "the decoration and the picture are released";
+    }
+}
+
+TEST(RenderBackgroundAs, NoBitmapMeansNoPictureAndNoEncoding)
+{
+    RecordingFake fake;
+    ListEncoders(fake, {std::begin(kEncoders), std::end(kEncoders)});
+    fake.SetStatus("GdipCreateBitmapFromScan0", OutOfMemory);
+    SeenSave seen;
+    SaveWrites(fake, seen, "BM-file", InvalidParameter);
+    const EncodedPicture picture = RenderAsUnderFake(PictureFormat::Png);
+    EXPECT_FALSE(picture.drawn);
+    EXPECT_TRUE(picture.bytes.empty());
+    EXPECT_EQ(seen.calls, 0);
+}
+
+TEST(PictureFormat, FileNamesChooseTheirFormatInAnyCase)
+{
+    struct Case {
+        const char* name;
+        PictureFormat format;
+    };
+    const Case cases[] = {
+        {"picture.png", PictureFormat::Png},
+        {"picture.PNG", PictureFormat::Png},
+        {"picture.jpg", PictureFormat::Jpeg},
+        {"picture.JPEG", PictureFormat::Jpeg},
+        {"picture.jPeG", PictureFormat::Jpeg},
+        {"picture.gif", PictureFormat::Gif},
+        {"picture.tif", PictureFormat::Tiff},
+        {"picture.TIFF", PictureFormat::Tiff},
+        {"picture.bmp", PictureFormat::Bmp},
+        {"picture", PictureFormat::Bmp},
+        {"picture.webp", PictureFormat::Bmp},
+        {"picture.png.bak", PictureFormat::Bmp},
+        {"picture.", PictureFormat::Bmp},
+        {"shots.png/picture", PictureFormat::Bmp},
+        {"/tmp/背景 #1.png", PictureFormat::Png},
+        {".png", PictureFormat::Bmp},
+        {"-", PictureFormat::Bmp},
+        {"", PictureFormat::Bmp},
+    };
+    for (const Case& row : cases)
+        EXPECT_EQ(FormatForFileName(row.name), row.format) << row.name;
+}
+
+TEST(PictureFormat, CommandLineNamesAreTheFiveFormats)
+{
+    struct Case {
+        const char* text;
+        std::optional<PictureFormat> format;
+    };
+    const Case cases[] = {
+        {"bmp", PictureFormat::Bmp},
+        {"png", PictureFormat::Png},
+        {"jpeg", PictureFormat::Jpeg},
+        {"jpg", PictureFormat::Jpeg},
+        {"GIF", PictureFormat::Gif},
+        {"tiff", PictureFormat::Tiff},
+        {"tif", PictureFormat::Tiff},
+        {"", std::nullopt},
+        {".png", std::nullopt},
+        {"webp", std::nullopt},
+        {"png ", std::nullopt},
+    };
+    for (const Case& row : cases)
+        EXPECT_EQ(ParseFormatName(row.text), row.format) << row.text;
 }
 
 } // namespace
