@@ -83,6 +83,25 @@ TEST_F(CodecRoutines, FileFailuresHaveTheirStatuses)
     EXPECT_EQ(image, nullptr);
 }
 
+TEST_F(CodecRoutines, ARefusedSaveLeavesAnExistingFileAsItWas)
+{
+    OwnedBitmap bitmap(2, 2);
+    const std::string path = pathOf("kept.jpg");
+    std::ofstream(path, std::ios::binary) << "the user's earlier picture";
+    // A quality beyond 100 is refused by the encoder, after the file name
+    // and the encoder were accepted.
+    const GUID qualityCategory{0x1D5BE4B5, 0xFA4A, 0x452D, {0x9C, 0xDD, 0x5D, 0xB3, 0x51, 0x05, 0xE7, 0xEB}};
+    ULONG quality = 101;
+    EncoderParameters parameters{};
+    parameters.Count = 1;
+    parameters.Parameter[0] = EncoderParameter{qualityCategory, 1, EncoderParameterValueTypeLong, &quality};
+    EXPECT_EQ(GdipSaveImageToFile(bitmap.get(), wide(path).data(), &raster_test::jpegEncoder, &parameters),
+        InvalidParameter);
+    std::ifstream kept(path, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>()),
+        "the user's earlier picture");
+}
+
 TEST_F(CodecRoutines, SavingChecksItsArguments)
 {
     OwnedBitmap bitmap(1, 1);

@@ -3,6 +3,7 @@
 #include "codecs/codec_table.h"
 #include "codecs/file_path.h"
 #include "codecs/file_sink.h"
+#include "codecs/memory_sink.h"
 #include "codecs/stream_sink.h"
 #include "codecs/whole_file_reader.h"
 #include "core/failure.h"
@@ -84,11 +85,15 @@ GpStatus saveImage(Image& image, const WCHAR* filename, const CLSID* encoder, co
     ENGINE_PROPAGATE(findEncoding(image, encoder, bitmap, codec));
     std::string path;
     ENGINE_PROPAGATE(pathFromWide(filename, path));
+    // The picture is encoded before the file is opened: a refused parameter
+    // or a failing encoder must not leave an existing file truncated.
+    MemorySink encoded;
+    ENGINE_PROPAGATE(encode(*codec, *bitmap, parameters, encoded));
     std::unique_ptr<FileSink> sink;
     ENGINE_PROPAGATE(FileSink::open(path, sink));
-    const GpStatus encoded = encode(*codec, *bitmap, parameters, *sink);
+    const GpStatus written = sink->write(encoded.bytes().data(), encoded.bytes().size());
     const GpStatus finished = sink->finish();
-    return encoded != Ok ? encoded : finished;
+    return written != Ok ? written : finished;
 }
 
 } // namespace engine
