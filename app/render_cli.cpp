@@ -182,35 +182,40 @@ int RunRenderCommand(const std::vector<std::string>& arguments)
     }
     const auto& request = std::get<RenderRequest>(parsed);
 
-    const PictureFormat format = request.OutputFormat();
     StartImaging();
-    EncodedPicture picture =
-        RenderBackgroundAs(format, request.width, request.height, request.leftFont, request.rightFont, request.leftText,
-            request.rightText, request.leftColor, request.rightColor, request.leftBackground, request.rightBackground);
+    EncodedPicture picture = RenderBackgroundAs(request.OutputFormat(), request.width, request.height, request.leftFont,
+        request.rightFont, request.leftText, request.rightText, request.leftColor, request.rightColor,
+        request.leftBackground, request.rightBackground);
     StopImaging();
+    std::string complaint;
+    const int status = DeliverPicture(request, picture, complaint);
+    if (status != 0) {
+        std::fprintf(stderr, "quillory-render: %s\n", complaint.c_str());
+    }
+    return status;
+}
+
+int DeliverPicture(const RenderRequest& request, const EncodedPicture& picture, std::string& complaint)
+{
     if (!picture.drawn) {
-        std::fprintf(
-            stderr, "quillory-render: no picture could be rendered at %d x %d\n", request.width, request.height);
+        complaint =
+            "no picture could be rendered at " + std::to_string(request.width) + " x " + std::to_string(request.height);
         return 1;
     }
     if (picture.bytes.empty()) {
-        std::fprintf(stderr, "quillory-render: cannot write a %s file, nothing was written: %s\n", FormatName(format),
-            picture.failure.c_str());
+        complaint = std::string("cannot make a ") + FormatName(request.OutputFormat()) +
+            " file, nothing was written: " + picture.failure;
         return 1;
     }
-
     if (request.output == "-") {
         if (!WriteAllBytes(STDOUT_FILENO, picture.bytes)) {
-            std::fprintf(stderr, "quillory-render: cannot write to standard output\n");
+            complaint = "cannot write to standard output";
             return 1;
         }
         return 0;
     }
-    if (std::string failure = WriteFileAtomically(request.output, picture.bytes); !failure.empty()) {
-        std::fprintf(stderr, "quillory-render: %s\n", failure.c_str());
-        return 1;
-    }
-    return 0;
+    complaint = WriteFileAtomically(request.output, picture.bytes);
+    return complaint.empty() ? 0 : 1;
 }
 
 } // namespace quillory

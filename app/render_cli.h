@@ -48,6 +48,13 @@ bool ParseHexColor(const std::string& text, ColorRef& color);
 
 extern const char* const RenderUsage;
 
+// Writes a rendered picture where `request` says and returns the exit
+// status: 0 written; 1 when there is no picture, it could not be encoded in
+// the request's format, or it could not be written, with `complaint` saying
+// why. Nothing is written, and an existing file is left untouched, unless
+// the picture holds encoded bytes.
+int DeliverPicture(const RenderRequest& request, const EncodedPicture& picture, std::string& complaint);
+
 // Runs the whole program; returns its exit status (0 done, 1 no picture or
 // not written, 2 usage error).
 int RunRenderCommand(const std::vector<std::string>& arguments);

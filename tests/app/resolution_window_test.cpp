@@ -2,12 +2,14 @@
 
 #include "bmp_pixels.h"
 #include "main_window_fixture.h"
+#include "recording_fake.h"
 #include "whole_number_edit.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -224,6 +226,8 @@ TEST_F(ResolutionWindowTest, TheExtensionChoosesTheFileFormat)
         {"背景.JPG", QByteArray("\xFF\xD8\xFF", 3), "JPEG"},
         {"背景.jpeg", QByteArray("\xFF\xD8\xFF", 3), "JPEG"},
         {"背景.gif", QByteArray("GIF8", 4), "GIF"},
+        {"背景.tif", QByteArray("II*\0", 4), "TIFF"},
+        {"背景.TIFF", QByteArray("II*\0", 4), "TIFF"},
         {"背景.Bmp", QByteArray("BM", 2), "BMP"},
         {"背景", QByteArray("BM", 2), "BMP"},
     };
@@ -242,8 +246,8 @@ TEST_F(ResolutionWindowTest, TheExtensionChoosesTheFileFormat)
         const QByteArray file = ReadWholeFile(path);
         EXPECT_TRUE(file.startsWith(row.signature)) << file.left(8).toHex().toStdString();
         const QImage picture = QImage::fromData(file, row.reader);
-        if (picture.isNull() && QByteArray(row.reader) == "JPEG")
-            continue; // this Qt build reads no JPEG
+        if (picture.isNull() && !QImageReader::supportedImageFormats().contains(QByteArray(row.reader).toLower()))
+            continue; // this Qt build cannot read the format back
         ASSERT_EQ(picture.size(), QSize(48, 64));
         if (QByteArray(row.reader) != "JPEG") {
             // Lossless formats keep the two backgrounds exactly.
@@ -254,6 +258,8 @@ TEST_F(ResolutionWindowTest, TheExtensionChoosesTheFileFormat)
     EXPECT_EQ(services_.shownPaths.size(), std::size(exports));
 }
 
+// An engine without a TIFF encoder, as the recording fake plays one: the
+// picture is drawn, but no TIFF file can be made of it.
 TEST_F(ResolutionWindowTest, AFormatThatCannotBeEncodedTouchesNoFile)
 {
     const QString existing = PathOf(QStringLiteral("existing.tif"));
@@ -264,19 +270,17 @@ TEST_F(ResolutionWindowTest, AFormatThatCannotBeEncodedTouchesNoFile)
         old.write("old contents");
     }
     for (const QString& path : {existing, fresh}) {
+        SCOPED_TRACE(path.toStdString());
+        testing::RecordingFake engine;
+        engine.SetStatus("GdipSaveImageToStream", NotImplemented);
         services_.saveAnswers = {path};
         HeightBox()->setText(QStringLiteral("20"));
         WidthBox()->setText(QStringLiteral("10"));
         Confirm();
-        if (Closed()) {
-            // Once the engine encodes TIFF, the file is one.
-            EXPECT_TRUE(ReadWholeFile(path).startsWith("II*") || ReadWholeFile(path).startsWith("MM"));
-            return;
-        }
-        const QString title = resolution_->windowTitle();
-        EXPECT_TRUE(title.contains(QStringLiteral("TIFF"))) << title.toStdString();
-        EXPECT_TRUE(title.contains(QStringLiteral("没有写入"))) << title.toStdString();
-        EXPECT_TRUE(title.contains(QStringLiteral("NotImplemented"))) << "the reason follows: " << title.toStdString();
+        ASSERT_EQ(engine.CallsTo("GdipSaveImageToStream").size(), 1u) << "the picture was drawn and offered";
+        EXPECT_EQ(resolution_->windowTitle(),
+            QStringLiteral("无法保存为TIFF格式，文件没有写入：the imaging engine has no TIFF encoder"));
+        EXPECT_FALSE(Closed());
     }
     EXPECT_EQ(ReadWholeFile(existing), QByteArray("old contents"));
     EXPECT_FALSE(QFile::exists(fresh));

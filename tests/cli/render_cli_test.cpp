@@ -236,6 +236,8 @@ TEST_F(QuilloryRender, TheExtensionChoosesTheFormat)
         {"picture.jpg", "jpeg"},
         {"picture.jpeg", "jpeg"},
         {"picture.gif", "gif"},
+        {"picture.tif", "tiff"},
+        {"picture.TIFF", "tiff"},
         {"picture.bmp", "bmp"},
         {"picture.BMP", "bmp"},
         {"picture", "bmp"},
@@ -249,9 +251,9 @@ TEST_F(QuilloryRender, TheExtensionChoosesTheFormat)
         ASSERT_EQ(run.status, 0) << run.errors;
         const std::string bytes = Read(file);
         EXPECT_EQ(FormatOf(bytes), row.format);
-        if (std::string(row.format) != "jpeg") {
+        if (std::string(row.format) == "bmp" || std::string(row.format) == "png" || std::string(row.format) == "gif") {
             EXPECT_EQ(SizeStated(bytes, row.format), std::make_pair(23L, 17L));
-        } else {
+        } else if (std::string(row.format) == "jpeg") {
             EXPECT_TRUE(bytes.ends_with("\xFF\xD9")) << "a whole JPEG file ends with its end marker";
         }
         fs::remove(file);
@@ -260,7 +262,7 @@ TEST_F(QuilloryRender, TheExtensionChoosesTheFormat)
 
 TEST_F(QuilloryRender, FormatOptionWritesStandardOutputAndWinsOverTheExtension)
 {
-    for (const char* format : {"bmp", "png", "jpeg", "gif"}) {
+    for (const char* format : {"bmp", "png", "jpeg", "gif", "tiff"}) {
         SCOPED_TRACE(format);
         ProgramRun piped = Render({"--width", "9", "--height", "7", "--format", format, "-o", "-"});
         ASSERT_EQ(piped.status, 0) << piped.errors;
@@ -270,7 +272,8 @@ TEST_F(QuilloryRender, FormatOptionWritesStandardOutputAndWinsOverTheExtension)
         const char* name;
         const char* format;
     };
-    for (const Case row : {Case{"named.bmp", "png"}, Case{"named.png", "bmp"}, Case{"named.gif", "jpeg"}}) {
+    for (const Case row :
+        {Case{"named.bmp", "png"}, Case{"named.png", "bmp"}, Case{"named.gif", "jpeg"}, Case{"named.tif", "gif"}}) {
         SCOPED_TRACE(row.name);
         auto file = scratch_ / row.name;
         ProgramRun run = Render({"--width", "9", "--height", "7", "--format", row.format, "-o", file.string()});
@@ -289,34 +292,51 @@ TEST_F(QuilloryRender, ABadFormatExitsTwoNamingTheOption)
     EXPECT_FALSE(fs::exists(file));
 }
 
-// While the engine cannot encode TIFF, asking for it fails as any export
-// failure does and never leaves an empty or BMP file under a TIFF name.
-TEST_F(QuilloryRender, AFormatTheEngineCannotEncodeExitsOneAndWritesNothing)
+// A picture that could not be made or encoded is never written: no empty
+// file, no file of another format under the name, an existing file as it was.
+TEST_F(QuilloryRender, APictureNotEncodedIsNeverWritten)
 {
-    auto fresh = scratch_ / "fresh.tif";
-    ProgramRun run = Render({"--width", "9", "--height", "7", "-o", fresh.string()});
-    if (run.status == 0) {
-        // Once the engine encodes TIFF, the file is one and nothing else.
-        EXPECT_EQ(FormatOf(Read(fresh)), "tiff");
-        return;
+    struct Case {
+        const char* why;
+        EncodedPicture picture;
+        const char* complaint;
+    };
+    const Case cases[] = {
+        {"no picture", {{}, false, ""}, "no picture could be rendered at 9 x 7"},
+        {"the encoder failed", {{}, true, "the TIFF encoder answered NotImplemented (6)"},
+            "cannot make a TIFF file, nothing was written: the TIFF encoder answered NotImplemented (6)"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.why);
+        auto fresh = scratch_ / "fresh.tif";
+        auto existing = scratch_ / "existing.TIFF";
+        {
+            std::ofstream(existing) << "precious";
+        }
+        for (const fs::path& target : {fresh, existing}) {
+            RenderRequest request;
+            request.width = 9;
+            request.height = 7;
+            request.output = target.string();
+            std::string complaint;
+            EXPECT_EQ(DeliverPicture(request, row.picture, complaint), 1);
+            EXPECT_EQ(complaint, row.complaint);
+        }
+        EXPECT_FALSE(fs::exists(fresh));
+        EXPECT_EQ(Read(existing), "precious");
+        EXPECT_EQ(std::distance(fs::directory_iterator(scratch_), fs::directory_iterator()), 1)
+            << "only the existing file";
     }
-    EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.errors.find("TIFF"), std::string::npos) << run.errors;
-    EXPECT_NE(run.errors.find("NotImplemented"), std::string::npos) << "the reason is named: " << run.errors;
-    EXPECT_FALSE(fs::exists(fresh));
 
-    auto existing = scratch_ / "existing.TIFF";
-    {
-        std::ofstream(existing) << "precious";
-    }
-    EXPECT_EQ(Render({"--width", "9", "--height", "7", "-o", existing.string()}).status, 1);
-    EXPECT_EQ(Read(existing), "precious");
-
-    ProgramRun piped = Render({"--width", "9", "--height", "7", "--format", "tiff", "-o", "-"});
-    EXPECT_EQ(piped.status, 1);
-    EXPECT_EQ(piped.output, "") << "nothing reaches standard output";
-    EXPECT_EQ(std::distance(fs::directory_iterator(scratch_), fs::directory_iterator()), 3)
-        << "only the existing file and the captured output";
+    RenderRequest request;
+    request.width = 9;
+    request.height = 7;
+    request.output = (scratch_ / "encoded.tif").string();
+    std::string complaint = "stale";
+    const EncodedPicture encoded{{'I', 'I', '*', 0, 8}, true, ""};
+    EXPECT_EQ(DeliverPicture(request, encoded, complaint), 0);
+    EXPECT_EQ(complaint, "");
+    EXPECT_EQ(Read(request.output), std::string("II*\0\x08", 5)) << "encoded bytes are written as they are";
 }
 
 // A phone-sized picture is mostly two flat colours: a PNG of it is a small
