@@ -297,13 +297,63 @@ TEST_F(TiffCodec, ReadsTheResolutionInDotsPerInch)
     }
 }
 
-TEST_F(TiffCodec, DecodesTheFirstOfSeveralPages)
+const GUID pageDimension{0x7462DC86, 0x6180, 0x4C7E, {0x8E, 0x3F, 0xEE, 0x73, 0x33, 0xA7, 0xA4, 0x83}};
+
+TEST_F(TiffCodec, PagesAreFramesOfThePageDimension)
 {
-    Page first{.width = 1, .height = 1, .samples = {0x11, 0x22, 0x33}};
-    Page second{.width = 2, .height = 1, .samples = {0x44, 0x55, 0x66, 0x77, 0x88, 0x99}};
+    // Pages of different sizes and formats, so a page shown with another's
+    // size or format shows.
+    const std::vector<Page> pages = {
+        {.width = 1, .height = 1, .samples = {0x11, 0x22, 0x33}},
+        {.width = 2, .height = 1, .samplesPerPixel = 1, .photometric = PHOTOMETRIC_MINISBLACK, .samples = {0x00, 0xFF}},
+        {.width = 1,
+            .height = 2,
+            .xResolution = 200,
+            .yResolution = 100,
+            .samples = {0x44, 0x55, 0x66, 0x77, 0x88, 0x99}},
+    };
     OwnedBitmap bitmap;
-    ASSERT_EQ(decode(writeTiff({first, second}), bitmap), Ok);
+    ASSERT_EQ(decode(writeTiff(pages), bitmap), Ok);
+    UINT count = 0;
+    EXPECT_EQ(GdipImageGetFrameCount(bitmap.get(), &pageDimension, &count), Ok);
+    EXPECT_EQ(count, 3u);
+    EXPECT_EQ(formatOf(bitmap.get()), PixelFormat24bppRGB);
     EXPECT_TRUE(pixelsAre(bitmap.get(), [](int, int) { return 0xFF112233u; }));
+
+    ASSERT_EQ(GdipImageSelectActiveFrame(bitmap.get(), &pageDimension, 2), Ok);
+    UINT width = 0;
+    UINT height = 0;
+    REAL x = 0;
+    EXPECT_EQ(GdipGetImageWidth(bitmap.get(), &width), Ok);
+    EXPECT_EQ(GdipGetImageHeight(bitmap.get(), &height), Ok);
+    EXPECT_EQ(GdipGetImageHorizontalResolution(bitmap.get(), &x), Ok);
+    EXPECT_EQ(width, 1u);
+    EXPECT_EQ(height, 2u);
+    EXPECT_FLOAT_EQ(x, 200);
+    EXPECT_TRUE(pixelsAre(bitmap.get(), [](int, int y) { return y == 0 ? 0xFF445566u : 0xFF778899u; }));
+
+    ASSERT_EQ(GdipImageSelectActiveFrame(bitmap.get(), &pageDimension, 1), Ok);
+    EXPECT_EQ(formatOf(bitmap.get()), PixelFormat8bppIndexed);
+    EXPECT_TRUE(pixelsAre(bitmap.get(), [](int x, int) { return x == 0 ? 0xFF000000u : 0xFFFFFFFFu; }));
+
+    EXPECT_EQ(GdipImageSelectActiveFrame(bitmap.get(), &pageDimension, 3), InvalidParameter);
+    EXPECT_EQ(formatOf(bitmap.get()), PixelFormat8bppIndexed) << "a refused selection keeps the page shown";
+
+    // A clone counts the same pages.
+    GpImage* clone = nullptr;
+    ASSERT_EQ(GdipCloneImage(bitmap.get(), &clone), Ok);
+    OwnedBitmap ownedClone(static_cast<GpBitmap*>(clone));
+    EXPECT_EQ(GdipImageGetFrameCount(clone, &pageDimension, &count), Ok);
+    EXPECT_EQ(count, 3u);
+}
+
+TEST_F(TiffCodec, AFileOfOnePageHasOneFrame)
+{
+    OwnedBitmap bitmap;
+    ASSERT_EQ(decode(writeTiff({Page{.samples = {1, 2, 3}}}), bitmap), Ok);
+    UINT count = 0;
+    EXPECT_EQ(GdipImageGetFrameCount(bitmap.get(), &pageDimension, &count), Ok);
+    EXPECT_EQ(count, 1u);
 }
 
 // Pixels an encoder must keep exactly, stated in the bitmap's own format.

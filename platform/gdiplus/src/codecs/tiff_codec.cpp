@@ -5,6 +5,7 @@
 #include "core/failure.h"
 #include "image/bitmap.h"
 #include "image/image_format_ids.h"
+#include "image/page_source.h"
 
 #include <algorithm>
 #include <cmath>
@@ -324,14 +325,15 @@ void readResolution(TIFF* tiff, float& horizontal, float& vertical)
     vertical = y * perInch;
 }
 
-} // namespace
-
-GpStatus decodeTiff(std::span<const std::uint8_t> file, std::unique_ptr<Bitmap>& result)
+// Decodes page `index` of `file`; `pages` receives how many the file holds.
+GpStatus decodePage(std::span<const std::uint8_t> file, UINT index, std::unique_ptr<Bitmap>& result, UINT* pages)
 {
     TiffHandle handle(file);
     TIFF* tiff = handle.tiff();
+    if (!tiff || handle.failed() || (index > 0 && !TIFFSetDirectory(tiff, static_cast<tdir_t>(index))))
+        return fail(Undecodable);
     Page page;
-    if (!tiff || handle.failed() || !readPage(tiff, page) || !plausible(tiff, page, file.size()))
+    if (handle.failed() || !readPage(tiff, page) || !plausible(tiff, page, file.size()))
         return fail(Undecodable);
 
     Direct direct;
@@ -350,14 +352,40 @@ GpStatus decodeTiff(std::span<const std::uint8_t> file, std::unique_ptr<Bitmap>&
     float horizontal = 0;
     float vertical = 0;
     readResolution(tiff, horizontal, vertical);
+    // Counting walks the chain of directories only, none of their data; a
+    // chain that loops or breaks ends the count where it goes wrong.
+    if (pages)
+        *pages = TIFFNumberOfDirectories(tiff);
     result = std::make_unique<Bitmap>(std::move(surface), image_format::TIFF, horizontal, vertical);
     return Ok;
 }
 
-std::uint32_t tiffPageCount(std::span<const std::uint8_t> file)
+// The pages of a file of several: its bytes, each page decoded when asked.
+class TiffPages final : public PageSource {
+public:
+    TiffPages(std::span<const std::uint8_t> file, UINT count) : file_(file.begin(), file.end()), count_(count) { }
+    UINT count() const override { return count_; }
+    GpStatus decode(UINT index, std::unique_ptr<Bitmap>& result) const override
+    {
+        return decodePage(file_, index, result, nullptr);
+    }
+
+private:
+    std::vector<std::uint8_t> file_;
+    UINT count_;
+};
+
+} // namespace
+
+GpStatus decodeTiff(std::span<const std::uint8_t> file, std::unique_ptr<Bitmap>& result)
 {
-    TiffHandle handle(file);
-    return handle.tiff() ? TIFFNumberOfDirectories(handle.tiff()) : 0;
+    std::unique_ptr<Bitmap> first;
+    UINT pages = 0;
+    ENGINE_PROPAGATE(decodePage(file, 0, first, &pages));
+    if (pages > 1)
+        first->setPages(std::make_shared<TiffPages>(file, pages));
+    result = std::move(first);
+    return Ok;
 }
 
 } // namespace engine

@@ -9,7 +9,9 @@ namespace engine {
 
 // TIFF files through libtiff.
 //
-// Decoding reads the first page (directory) of the file. Strips holding one
+// Decoding reads the first page (directory) of the file; a file of several
+// keeps its bytes with the bitmap, whose page frames decode each page when
+// it is selected, as the first one is decoded here. Strips holding one
 // sample plane are read row by row into the bitmap in the format the page
 // describes: 1-bit black-and-white pages as 1bppIndexed (black, white for
 // min-is-black; white, black for min-is-white), 4- and 8-bit grey as 4- and
@@ -25,10 +27,6 @@ namespace engine {
 // compressed data could describe answers OutOfMemory, the interface's status
 // for data it cannot make an image from, before anything is allocated.
 GpStatus decodeTiff(std::span<const std::uint8_t> file, std::unique_ptr<Bitmap>& result);
-
-// The number of pages (directories) of a TIFF file; 0 when libtiff cannot
-// read its header.
-std::uint32_t tiffPageCount(std::span<const std::uint8_t> file);
 
 // Writes one page. The parameters read are those the list below reports:
 // Compression (one Long: EncoderValueCompressionLZW, the default, CCITT3,

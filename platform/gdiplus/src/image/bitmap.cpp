@@ -96,7 +96,27 @@ GpStatus Bitmap::clone(std::unique_ptr<Image>& result) const
     auto bitmap = std::make_unique<Bitmap>(std::move(copy), rawFormat_, horizontalResolution_, verticalResolution_);
     // A clone is the same picture, metadata included.
     bitmap->propertyItems() = propertyItems();
+    bitmap->pages_ = pages_;
     result = std::move(bitmap);
+    return Ok;
+}
+
+UINT Bitmap::pageCount() const
+{
+    return pages_ ? pages_->count() : 1;
+}
+
+GpStatus Bitmap::selectPage(UINT index)
+{
+    if (!pages_)
+        return Image::selectPage(index);
+    if (index >= pages_->count())
+        return fail(InvalidParameter);
+    if (lock_)
+        return fail(WrongState);
+    std::unique_ptr<Bitmap> page;
+    ENGINE_PROPAGATE(pages_->decode(index, page));
+    replaceSurface(page->surface_, page->horizontalResolution_, page->verticalResolution_);
     return Ok;
 }
 

@@ -2,6 +2,7 @@
 
 #include "image/bitmap_lock.h"
 #include "image/image.h"
+#include "image/page_source.h"
 #include "image/pixel_surface.h"
 
 #include <memory>
@@ -38,6 +39,13 @@ public:
     float verticalResolution() const override { return verticalResolution_; }
     UINT flags() const override;
     GpStatus clone(std::unique_ptr<Image>& result) const override;
+    UINT pageCount() const override;
+    // WrongState while a lock is open; the decoder's status when the page
+    // cannot be read, leaving the bitmap as it was.
+    GpStatus selectPage(UINT index) override;
+    // The pages of the file the bitmap was decoded from, when it holds
+    // several; the bitmap shows page 0 at first.
+    void setPages(std::shared_ptr<const PageSource> pages) { pages_ = std::move(pages); }
 
     // A copy of `area` in `format` (PixelFormatUndefined, the interface's
     // "don't care", keeps the bitmap's own),
@@ -97,6 +105,7 @@ private:
     float horizontalResolution_;
     float verticalResolution_;
     std::unique_ptr<BitmapLock> lock_; // the open lock, if any
+    std::shared_ptr<const PageSource> pages_; // null for a single page
 };
 
 } // namespace engine

@@ -30,6 +30,14 @@ public:
     // be allocated, leaving `result` as it was.
     virtual GpStatus clone(std::unique_ptr<Image>& result) const = 0;
 
+    // The frames of the image's page dimension: one for an image made in
+    // memory or decoded from a file of one page, where selecting any index
+    // keeps that frame, as the platform does for a bitmap made in memory.
+    // For a file of several pages, selecting one makes its pixels the
+    // image's, and an index past the last is InvalidParameter.
+    virtual UINT pageCount() const { return 1; }
+    virtual GpStatus selectPage(UINT) { return Ok; }
+
     // Property items: the metadata a decoder read from the file or a caller
     // set, which encoders that can hold them write back.
     PropertyItems& propertyItems() { return propertyItems_; }

@@ -59,9 +59,9 @@ GpStatus GdipSetImagePalette(GpImage* image, const ColorPalette* palette)
     return withObject<Bitmap>(image, [&](Bitmap& found) { return palette ? found.setPalette(*palette) : refuse(); });
 }
 
-// Every image the engine holds so far is a single frame, which the interface
-// files under the page dimension. Files of several frames bring their own
-// dimensions and counts.
+// Every image the engine holds is counted in frames of the page dimension:
+// one for most, each page of a TIFF file for those decoded from one.
+// Animated GIFs and icons of several sizes will bring their own dimensions.
 
 GpStatus GdipImageGetFrameDimensionsCount(GpImage* image, UINT* count)
 {
@@ -81,22 +81,20 @@ GpStatus GdipImageGetFrameDimensionsList(GpImage* image, GUID* dimensionIDs, UIN
 // A missing dimension asks for the image's own, as the platform answers it.
 GpStatus GdipImageGetFrameCount(GpImage* image, const GUID* dimensionID, UINT* count)
 {
-    return withObject<Image>(image, [&](Image&) -> GpStatus {
+    return withObject<Image>(image, [&](Image& found) -> GpStatus {
         if (!count || (dimensionID && !engine::sameGuid(*dimensionID, engine::frame_dimension::FrameDimensionPage)))
             return refuse();
-        *count = 1;
+        *count = found.pageCount();
         return Ok;
     });
 }
 
-// Selecting any page of a single frame keeps that frame, as the platform
-// does for a bitmap made in memory.
-GpStatus GdipImageSelectActiveFrame(GpImage* image, const GUID* dimensionID, UINT)
+GpStatus GdipImageSelectActiveFrame(GpImage* image, const GUID* dimensionID, UINT frameIndex)
 {
-    return withObject<Image>(image, [&](Image&) -> GpStatus {
+    return withObject<Image>(image, [&](Image& found) -> GpStatus {
         if (!dimensionID || !engine::sameGuid(*dimensionID, engine::frame_dimension::FrameDimensionPage))
             return refuse();
-        return Ok;
+        return found.selectPage(frameIndex);
     });
 }
 
