@@ -1,6 +1,6 @@
 // Decodes arbitrary bytes as a picture, from a stream and from a file, then
 // reads everything a program could read from the result and writes it out
-// again as BMP and PNG. Built once for each of BMP, PNG, JPEG and GIF, each with a
+// again as BMP and PNG. Built once for each of BMP, PNG, JPEG, GIF and TIFF, each with a
 // corpus of its own files; the engine picks the decoder by the bytes, so any
 // target reaches every decoder once a mutation finds another signature.
 //

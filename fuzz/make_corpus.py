@@ -72,6 +72,20 @@ def gif_two_frames(output):
             check=True)
 
 
+def tiff_two_pages(output):
+    """Two 3 x 2 pages, the second the first's pixels in reverse order."""
+    with tempfile.NamedTemporaryFile(suffix=".rgb") as first, \
+            tempfile.NamedTemporaryFile(suffix=".rgb") as second:
+        first.write(rgb(PIXELS_3X2))
+        second.write(rgb(reversed(PIXELS_3X2)))
+        first.flush()
+        second.flush()
+        subprocess.run(
+            ["convert", "-size", "3x2", "-depth", "8", f"rgb:{first.name}", f"rgb:{second.name}", "-strip",
+             "-compress", "LZW", str(output)],
+            check=True)
+
+
 def utf16(text):
     return text.encode("utf-16-le")
 
@@ -277,6 +291,15 @@ def main():
         ("interlaced", ["-interlace", "GIF"], False),
     ])
     gif_two_frames(corpus / "decode-gif" / "3x2-two-frames.gif")
+    pictures(corpus / "decode-tiff", "tif", [
+        ("rgb-lzw", ["-compress", "LZW"], False),
+        ("rgba-deflate", ["-compress", "Zip", "-define", "tiff:alpha=unassociated"], True),
+        ("palette-packbits", ["-type", "Palette", "-compress", "RLE"], False),
+        ("bilevel-group4", ["-monochrome", "-compress", "Group4"], False),
+        ("gray", ["-colorspace", "Gray", "-compress", "None"], False),
+        ("tiled", ["-define", "tiff:tile-geometry=16x16"], False),
+    ])
+    tiff_two_pages(corpus / "decode-tiff" / "3x2-two-pages.tif")
     draw_string(corpus / "draw-string")
     hglobal_stream(corpus / "hglobal-stream")
     render_arguments(corpus / "render-arguments")
