@@ -490,7 +490,9 @@ TEST_F(HeldImageTest, GetThumbnailHandsOverNullAfterAFailure)
 // Writes `bytes` into a caller buffer of `size` bytes, never more.
 void Fill(void* buffer, INT size, const Bytes& bytes)
 {
-    std::memcpy(buffer, bytes.data(), std::min<std::size_t>(bytes.size(), size > 0 ? size : 0));
+    const std::size_t count = std::min<std::size_t>(bytes.size(), size > 0 ? size : 0);
+    if (count > 0)
+        std::memcpy(buffer, bytes.data(), count);
 }
 
 Bytes Words(std::initializer_list<std::uint32_t> words)

@@ -51,7 +51,8 @@ DibInfo dibInfo(const DibCase& row, LONG height)
     info.header.biCompression = row.compression;
     if (row.bitCount <= 8)
         info.header.biClrUsed = static_cast<DWORD>(row.tail.size());
-    std::memcpy(info.tail, row.tail.data(), row.tail.size() * sizeof(std::uint32_t));
+    if (!row.tail.empty())
+        std::memcpy(info.tail, row.tail.data(), row.tail.size() * sizeof(std::uint32_t));
     return info;
 }
 
