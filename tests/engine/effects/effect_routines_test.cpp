@@ -324,4 +324,17 @@ TEST_F(EffectRoutines, ApplyRefusesBadArgumentsAndLeavesThePixels)
     EXPECT_EQ(GdipBitmapApplyEffect(bitmap.get(), staleEffect, nullptr, FALSE, nullptr, nullptr), InvalidParameter);
 }
 
+TEST_F(EffectRoutines, ALockedBitmapIsLeftToItsLock)
+{
+    BitmapOwner bitmap = bitmapOf(2, {0xFF102030, 0xFF405060});
+    EffectOwner effect = effectWith(ids::BrightnessContrastEffectGuid, BrightnessContrastParams{16, 0});
+    BitmapData data{};
+    const GpRect all{0, 0, 2, 1};
+    ASSERT_EQ(GdipBitmapLockBits(bitmap.get(), &all, ImageLockModeRead, PixelFormat32bppARGB, &data), Ok);
+    EXPECT_EQ(GdipBitmapApplyEffect(bitmap.get(), effect.get(), nullptr, FALSE, nullptr, nullptr), WrongState);
+    ASSERT_EQ(GdipBitmapUnlockBits(bitmap.get(), &data), Ok);
+    EXPECT_TRUE(pixelsAre(bitmap.get(), 2, {0xFF102030, 0xFF405060})) << "the refused effect changed no pixel";
+    EXPECT_EQ(GdipBitmapApplyEffect(bitmap.get(), effect.get(), nullptr, FALSE, nullptr, nullptr), Ok);
+}
+
 } // namespace

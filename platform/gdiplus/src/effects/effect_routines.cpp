@@ -69,6 +69,10 @@ GpStatus GdipBitmapApplyEffect(
     return engine::withObjects<Bitmap, Effect>(bitmap, effect, [&](Bitmap& target, Effect& found) -> GpStatus {
         if (useAuxData && (!auxData || !auxDataSize))
             return refuse();
+        // A caller holds the locked pixels; they change only through its
+        // buffer until it unlocks them.
+        if (target.locked())
+            return engine::fail(WrongState);
         std::optional<ColorLUTParams> tables;
         if (useAuxData)
             tables = found.lookupTables();
