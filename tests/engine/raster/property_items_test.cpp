@@ -1,3 +1,4 @@
+#include "codecs/exif_properties.h"
 #include "engine_fixture.h"
 #include "memory_streams.h"
 #include "pixel_expectations.h"
@@ -64,8 +65,9 @@ ReadItem read(GpImage* image, PROPID id)
     if (result.status != Ok)
         return result;
     EXPECT_EQ(size, sizeof(PropertyItem) + item->length);
-    if (item->length > 0)
+    if (item->length > 0) {
         EXPECT_EQ(item->value, buffer.data() + sizeof(PropertyItem));
+    }
     result.id = item->id;
     result.type = item->type;
     const auto* bytes = static_cast<const std::uint8_t*>(item->value);
@@ -305,7 +307,7 @@ void addEntry(ExifData* data, ExifIfd directory, ExifTag tag, ExifFormat format,
 Bytes cameraExifBlock()
 {
     std::unique_ptr<ExifData, ExifRelease> data(exif_data_new());
-    exif_data_unset_option(data.get(), EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
+    engine::clearExifOptions(data.get());
     exif_data_set_byte_order(data.get(), EXIF_BYTE_ORDER_MOTOROLA);
     addEntry(data.get(), EXIF_IFD_0, EXIF_TAG_IMAGE_DESCRIPTION, EXIF_FORMAT_ASCII, text("tree"));
     addEntry(data.get(), EXIF_IFD_0, EXIF_TAG_MODEL, EXIF_FORMAT_ASCII, text("Q1"));

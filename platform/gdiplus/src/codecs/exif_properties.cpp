@@ -134,10 +134,7 @@ void readExifProperties(std::span<const std::uint8_t> block, PropertyItems& item
     DataOwner data(exif_data_new());
     if (!data)
         return;
-    // Loading as the bytes are: no tags dropped for being unknown, none added
-    // or changed to follow the standard.
-    exif_data_unset_option(data.get(), EXIF_DATA_OPTION_IGNORE_UNKNOWN_TAGS);
-    exif_data_unset_option(data.get(), EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
+    clearExifOptions(data.get());
     exif_data_load_data(data.get(), block.data(), static_cast<unsigned int>(block.size()));
     const ExifByteOrder order = exif_data_get_byte_order(data.get());
     for (ExifIfd directory : {EXIF_IFD_0, EXIF_IFD_EXIF, EXIF_IFD_GPS}) {
@@ -158,7 +155,7 @@ void writeExifBlock(const PropertyItems& items, std::vector<std::uint8_t>& block
     DataOwner data(memory ? exif_data_new_mem(memory.get()) : nullptr);
     if (!data)
         return;
-    exif_data_unset_option(data.get(), EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
+    clearExifOptions(data.get());
     exif_data_set_byte_order(data.get(), EXIF_BYTE_ORDER_INTEL);
     bool any = false;
     for (const StoredProperty& property : items.items()) {
@@ -191,6 +188,14 @@ void writeExifBlock(const PropertyItems& items, std::vector<std::uint8_t>& block
     BufferOwner owner(saved);
     if (saved && savedSize > ExifHeader.size() && savedSize <= MaximumSegmentPayload)
         block.assign(saved, saved + savedSize);
+}
+
+void clearExifOptions(ExifData* data)
+{
+    // The options are single bits, the highest the one about maker notes.
+    for (unsigned option = EXIF_DATA_OPTION_IGNORE_UNKNOWN_TAGS; option <= EXIF_DATA_OPTION_DONT_CHANGE_MAKER_NOTE;
+         option <<= 1)
+        exif_data_unset_option(data, static_cast<ExifDataOption>(option));
 }
 
 } // namespace engine

@@ -2,6 +2,8 @@
 
 #include "image/property_items.h"
 
+#include <libexif/exif-data.h>
+
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -25,5 +27,11 @@ void readExifProperties(std::span<const std::uint8_t> block, PropertyItems& item
 // the file being written rather than to the picture. `block` is empty when
 // no item is left or the block would not fit in one segment (65533 bytes).
 void writeExifBlock(const PropertyItems& items, std::vector<std::uint8_t>& block);
+
+// Turns every libexif option off. By default libexif drops the tags it does
+// not know and adds, removes or rewrites entries to make a block complete by
+// its own rules; a block read into property items, or written from them,
+// must hold exactly its own entries.
+void clearExifOptions(ExifData* data);
 
 } // namespace engine
