@@ -87,16 +87,11 @@ GpStatus paintImage(PixelSurface& target, PixelSurface& source, const ImagePlace
         clipPolygon(corners, -CutMargin, -CutMargin, target.width() + CutMargin, target.height() + CutMargin);
     if (inside.empty())
         return Ok;
-    double minimumX = HUGE_VAL, minimumY = HUGE_VAL, maximumX = -HUGE_VAL, maximumY = -HUGE_VAL;
-    for (const Point& point : inside) {
-        minimumX = std::min(minimumX, point.x);
-        minimumY = std::min(minimumY, point.y);
-        maximumX = std::max(maximumX, point.x);
-        maximumY = std::max(maximumY, point.y);
-    }
+    const Extent extent = extentOf(inside);
     const DeviceBox touched =
-        intersect(DeviceBox{static_cast<int>(std::floor(minimumX)) - 1, static_cast<int>(std::floor(minimumY)) - 1,
-                      static_cast<int>(std::ceil(maximumX)) + 1, static_cast<int>(std::ceil(maximumY)) + 1},
+        intersect(DeviceBox{static_cast<int>(std::floor(extent.minimumX)) - 1,
+                      static_cast<int>(std::floor(extent.minimumY)) - 1, static_cast<int>(std::ceil(extent.maximumX)) + 1,
+                      static_cast<int>(std::ceil(extent.maximumY)) + 1},
             DeviceBox{0, 0, target.width(), target.height()});
     if (isEmpty(touched))
         return Ok;

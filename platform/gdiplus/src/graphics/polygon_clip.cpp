@@ -1,5 +1,8 @@
 #include "graphics/polygon_clip.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace engine {
 
 namespace {
@@ -61,6 +64,18 @@ std::vector<Point> clipPolygon(std::span<const Point> polygon, double left, doub
     if (points.size() < 3)
         return {};
     return points;
+}
+
+Extent extentOf(std::span<const Point> points)
+{
+    Extent extent{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    for (const Point& point : points) {
+        extent.minimumX = std::min(extent.minimumX, point.x);
+        extent.minimumY = std::min(extent.minimumY, point.y);
+        extent.maximumX = std::max(extent.maximumX, point.x);
+        extent.maximumY = std::max(extent.maximumY, point.y);
+    }
+    return extent;
 }
 
 } // namespace engine

@@ -14,4 +14,14 @@ namespace engine {
 // vertices given must be finite. Fewer than three vertices: nothing inside.
 std::vector<Point> clipPolygon(std::span<const Point> polygon, double left, double top, double right, double bottom);
 
+// The least and greatest coordinates of `points` (coordinates that are not
+// numbers are passed over; no points give an empty, inverted extent).
+struct Extent {
+    double minimumX;
+    double minimumY;
+    double maximumX;
+    double maximumY;
+};
+Extent extentOf(std::span<const Point> points);
+
 } // namespace engine

@@ -117,24 +117,14 @@ GpStatus ShapePainter::fillOnCairo(const GpRectF& rectangle, ARGB color)
     const double regionBottom = target_.height() + CutMargin;
     const std::array<Point, 4> region{Point{regionLeft, regionTop}, Point{regionRight, regionTop},
         Point{regionRight, regionBottom}, Point{regionLeft, regionBottom}};
-    double worldLeft = rectangle.X;
-    double worldTop = rectangle.Y;
-    double worldRight = static_cast<double>(rectangle.X) + rectangle.Width;
-    double worldBottom = static_cast<double>(rectangle.Y) + rectangle.Height;
-    {
-        double minimumX = HUGE_VAL, minimumY = HUGE_VAL, maximumX = -HUGE_VAL, maximumY = -HUGE_VAL;
-        for (const Point& corner : region) {
-            const Point world = inverse.apply(corner);
-            minimumX = std::min(minimumX, world.x);
-            minimumY = std::min(minimumY, world.y);
-            maximumX = std::max(maximumX, world.x);
-            maximumY = std::max(maximumY, world.y);
-        }
-        worldLeft = std::max(worldLeft, minimumX);
-        worldTop = std::max(worldTop, minimumY);
-        worldRight = std::min(worldRight, maximumX);
-        worldBottom = std::min(worldBottom, maximumY);
-    }
+    std::array<Point, 4> regionInWorld{};
+    std::transform(region.begin(), region.end(), regionInWorld.begin(),
+        [&](const Point& corner) { return inverse.apply(corner); });
+    const Extent reach = extentOf(regionInWorld);
+    const double worldLeft = std::max<double>(rectangle.X, reach.minimumX);
+    const double worldTop = std::max<double>(rectangle.Y, reach.minimumY);
+    const double worldRight = std::min(static_cast<double>(rectangle.X) + rectangle.Width, reach.maximumX);
+    const double worldBottom = std::min(static_cast<double>(rectangle.Y) + rectangle.Height, reach.maximumY);
     if (!(worldLeft < worldRight) || !(worldTop < worldBottom))
         return Ok;
 
@@ -150,17 +140,12 @@ GpStatus ShapePainter::fillPolygonOnCairo(std::span<const Point> polygon, ARGB c
         clipPolygon(polygon, -CutMargin, -CutMargin, target_.width() + CutMargin, target_.height() + CutMargin);
     if (inside.empty())
         return Ok;
-    double minimumX = HUGE_VAL, minimumY = HUGE_VAL, maximumX = -HUGE_VAL, maximumY = -HUGE_VAL;
-    for (const Point& point : inside) {
-        minimumX = std::min(minimumX, point.x);
-        minimumY = std::min(minimumY, point.y);
-        maximumX = std::max(maximumX, point.x);
-        maximumY = std::max(maximumY, point.y);
-    }
+    const Extent extent = extentOf(inside);
     // Pixel k spans k - 0.5 to k + 0.5; one more pixel each side is spare.
     const DeviceBox touched =
-        intersect(DeviceBox{static_cast<int>(std::floor(minimumX)) - 1, static_cast<int>(std::floor(minimumY)) - 1,
-                      static_cast<int>(std::ceil(maximumX)) + 2, static_cast<int>(std::ceil(maximumY)) + 2},
+        intersect(DeviceBox{static_cast<int>(std::floor(extent.minimumX)) - 1,
+                      static_cast<int>(std::floor(extent.minimumY)) - 1, static_cast<int>(std::ceil(extent.maximumX)) + 2,
+                      static_cast<int>(std::ceil(extent.maximumY)) + 2},
             bounds());
     if (isEmpty(touched))
         return Ok;
