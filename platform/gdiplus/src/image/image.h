@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/object.h"
+#include "image/frame_dimension_ids.h"
 #include "image/property_items.h"
 
 #include <gdiplus/flat_types.h>
@@ -37,6 +38,9 @@ public:
     // image's, and an index past the last is InvalidParameter.
     virtual UINT pageCount() const { return 1; }
     virtual GpStatus selectPage(UINT) { return Ok; }
+    // The one dimension those frames run along: pages, or time for an
+    // animation.
+    virtual GUID frameDimension() const { return frame_dimension::FrameDimensionPage; }
 
     // Property items: the metadata a decoder read from the file or a caller
     // set, which encoders that can hold them write back.

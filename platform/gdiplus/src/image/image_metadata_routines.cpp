@@ -59,9 +59,8 @@ GpStatus GdipSetImagePalette(GpImage* image, const ColorPalette* palette)
     return withObject<Bitmap>(image, [&](Bitmap& found) { return palette ? found.setPalette(*palette) : refuse(); });
 }
 
-// Every image the engine holds is counted in frames of the page dimension:
-// one for most, each page of a TIFF file for those decoded from one.
-// Animated GIFs and icons of several sizes will bring their own dimensions.
+// Every image the engine holds has its frames along one dimension: pages
+// for most (one page for an image made in memory), time for an animation.
 
 GpStatus GdipImageGetFrameDimensionsCount(GpImage* image, UINT* count)
 {
@@ -70,10 +69,10 @@ GpStatus GdipImageGetFrameDimensionsCount(GpImage* image, UINT* count)
 
 GpStatus GdipImageGetFrameDimensionsList(GpImage* image, GUID* dimensionIDs, UINT count)
 {
-    return withObject<Image>(image, [&](Image&) -> GpStatus {
+    return withObject<Image>(image, [&](Image& found) -> GpStatus {
         if (!dimensionIDs || count != 1)
             return refuse();
-        dimensionIDs[0] = engine::frame_dimension::FrameDimensionPage;
+        dimensionIDs[0] = found.frameDimension();
         return Ok;
     });
 }
@@ -82,7 +81,7 @@ GpStatus GdipImageGetFrameDimensionsList(GpImage* image, GUID* dimensionIDs, UIN
 GpStatus GdipImageGetFrameCount(GpImage* image, const GUID* dimensionID, UINT* count)
 {
     return withObject<Image>(image, [&](Image& found) -> GpStatus {
-        if (!count || (dimensionID && !engine::sameGuid(*dimensionID, engine::frame_dimension::FrameDimensionPage)))
+        if (!count || (dimensionID && !engine::sameGuid(*dimensionID, found.frameDimension())))
             return refuse();
         *count = found.pageCount();
         return Ok;
@@ -92,7 +91,7 @@ GpStatus GdipImageGetFrameCount(GpImage* image, const GUID* dimensionID, UINT* c
 GpStatus GdipImageSelectActiveFrame(GpImage* image, const GUID* dimensionID, UINT frameIndex)
 {
     return withObject<Image>(image, [&](Image& found) -> GpStatus {
-        if (!dimensionID || !engine::sameGuid(*dimensionID, engine::frame_dimension::FrameDimensionPage))
+        if (!dimensionID || !engine::sameGuid(*dimensionID, found.frameDimension()))
             return refuse();
         return found.selectPage(frameIndex);
     });
