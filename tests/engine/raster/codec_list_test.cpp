@@ -1,5 +1,7 @@
 #include "engine_fixture.h"
 
+#include "codecs/codec_table.h"
+
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -63,7 +65,7 @@ TEST_F(CodecList, ListsTheFiveEncodersInOneBuffer)
             u"Built-in GIF Codec", u"*.GIF", u"image/gif", u"GIF",
             {'G', 'I', 'F', '8', '9', 'a', 'G', 'I', 'F', '8', '7', 'a'}},
         {guid(0x557CF405, 0x1A04, 0x11D3, 0x9A, 0x73), guid(0xB96B3CB1, 0x0728, 0x11D3, 0x9D, 0x7B),
-            u"Built-in TIFF Codec", u"*.TIF;*.TIFF", u"image/tiff", u"TIFF", {'I', 'I', '*', 0, 'M', 'M', 0, '*'}},
+            u"Built-in TIFF Codec", u"*.TIF;*.TIFF", u"image/tiff", u"TIFF", {'I', 'I', 'M', 'M'}},
         {guid(0x557CF406, 0x1A04, 0x11D3, 0x9A, 0x73), guid(0xB96B3CAF, 0x0728, 0x11D3, 0x9D, 0x7B),
             u"Built-in PNG Codec", u"*.PNG", u"image/png", u"PNG", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}},
     };
@@ -105,13 +107,41 @@ TEST_F(CodecList, RefusesAnythingButTheReportedSizes)
     ASSERT_EQ(GdipGetImageEncodersSize(&count, &size), Ok);
     std::vector<std::uint8_t> memory(size + 64, 0xCD);
     auto* codecs = reinterpret_cast<ImageCodecInfo*>(memory.data());
-    EXPECT_EQ(GdipGetImageEncoders(count, size, nullptr), InvalidParameter);
+    EXPECT_EQ(GdipGetImageEncoders(count, size, nullptr), GenericError) << "the platform's answer to no buffer";
     EXPECT_EQ(GdipGetImageEncoders(count - 1, size, codecs), GenericError);
     EXPECT_EQ(GdipGetImageEncoders(count, size - 1, codecs), GenericError);
     EXPECT_EQ(GdipGetImageEncoders(count, size + 64, codecs), GenericError);
     EXPECT_EQ(memory, std::vector<std::uint8_t>(size + 64, 0xCD)) << "a refusal writes nothing";
     EXPECT_EQ(GdipGetImageEncodersSize(nullptr, &size), InvalidParameter);
     EXPECT_EQ(GdipGetImageEncodersSize(&count, nullptr), InvalidParameter);
+}
+
+TEST_F(CodecList, TheTiffSignatureNamesTheByteOrderAndTheVersionConfirmsIt)
+{
+    const struct {
+        const char* why;
+        std::vector<std::uint8_t> start;
+        const char16_t* decoder; // null: no decoder takes the file
+    } cases[] = {
+        {"little-endian TIFF", {'I', 'I', 42, 0, 8, 0, 0, 0}, u"TIFF"},
+        {"big-endian TIFF", {'M', 'M', 0, 42, 0, 0, 0, 8}, u"TIFF"},
+        {"the byte-order mark alone", {'I', 'I'}, nullptr},
+        {"a little-endian mark with the version big-endian", {'I', 'I', 0, 42, 8, 0, 0, 0}, nullptr},
+        {"a big-endian mark with another version", {'M', 'M', 0, 43, 0, 8, 0, 0}, nullptr},
+        {"a mark of mixed orders", {'I', 'M', 42, 0, 8, 0, 0, 0}, nullptr},
+        {"an icon directory", {0, 0, 1, 0, 1, 0}, u"ICO"},
+        {"a bitmap", {'B', 'M', 0, 0}, u"BMP"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.why);
+        const engine::Codec* found = engine::findDecoder(row.start);
+        if (!row.decoder) {
+            EXPECT_EQ(found, nullptr);
+            continue;
+        }
+        ASSERT_NE(found, nullptr);
+        EXPECT_TRUE(std::u16string(found->formatDescription) == row.decoder);
+    }
 }
 
 } // namespace

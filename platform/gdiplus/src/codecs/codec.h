@@ -48,8 +48,13 @@ struct Codec {
     // a caller passes.
     ParameterizedEncodeFunction encodeWithParameters = nullptr;
     ParameterListFunction parameterList = nullptr;
+    // For a format whose listed signature is shorter than what tells its
+    // files apart, the further check a file starting with a signature must
+    // pass; null where the signature says enough.
+    bool (*confirms)(std::span<const std::uint8_t> file) = nullptr;
 
-    // Whether `file` starts with one of the signatures.
+    // Whether `file` starts with one of the signatures and passes the
+    // further check, if the codec has one.
     bool recognizes(std::span<const std::uint8_t> file) const;
 };
 

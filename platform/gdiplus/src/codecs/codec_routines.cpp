@@ -31,11 +31,10 @@ GpStatus GdipGetImageEncodersSize(UINT* numEncoders, UINT* size)
 GpStatus GdipGetImageEncoders(UINT numEncoders, UINT size, ImageCodecInfo* encoderList)
 {
     return guarded([&]() -> GpStatus {
-        if (!encoderList)
-            return refuse();
         const std::vector<const Codec*> list = encoders();
-        // The caller must pass exactly what the size routine reported.
-        if (numEncoders != list.size() || size != codecListBytes(list))
+        // The caller must pass exactly what the size routine reported, and
+        // somewhere to put it; the platform answers both mistakes alike.
+        if (!encoderList || numEncoders != list.size() || size != codecListBytes(list))
             return fail(GenericError);
         writeCodecList(list, encoderList);
         return Ok;

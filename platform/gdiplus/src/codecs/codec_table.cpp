@@ -22,7 +22,7 @@ bool Codec::recognizes(std::span<const std::uint8_t> file) const
         for (DWORD index = 0; index < signatureSize && matches; ++index)
             matches = (file[index] & mask[index]) == pattern[index];
         if (matches)
-            return true;
+            return !confirms || confirms(file);
     }
     return false;
 }
@@ -44,8 +44,18 @@ constexpr std::uint8_t jpegPattern[] = {0xFF, 0xD8};
 constexpr std::uint8_t jpegMask[] = {0xFF, 0xFF};
 constexpr std::uint8_t gifPattern[] = {'G', 'I', 'F', '8', '9', 'a', 'G', 'I', 'F', '8', '7', 'a'};
 constexpr std::uint8_t gifMask[] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-constexpr std::uint8_t tiffPattern[] = {'I', 'I', '*', 0, 'M', 'M', 0, '*'};
-constexpr std::uint8_t tiffMask[] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+// The TIFF list entry names the byte-order marks alone; a file is taken as
+// TIFF when the version that follows, 42, is written in that order.
+constexpr std::uint8_t tiffPattern[] = {'I', 'I', 'M', 'M'};
+constexpr std::uint8_t tiffMask[] = {0xFF, 0xFF, 0xFF, 0xFF};
+bool tiffVersionFollows(std::span<const std::uint8_t> file)
+{
+    if (file.size() < 4)
+        return false;
+    const bool littleEndian = file[0] == 'I';
+    const unsigned version = littleEndian ? file[2] | file[3] << 8 : file[3] | file[2] << 8;
+    return version == 42;
+}
 constexpr std::uint8_t pngPattern[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 constexpr std::uint8_t pngMask[] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 // An enhanced metafile carries " EMF" at offset 40 of its header record.
@@ -78,7 +88,8 @@ const Codec codecs[] = {
     {codecClassId(0x557CF404), image_format::WMF, u"Built-in WMF Codec", u"WMF", u"*.WMF", u"image/x-wmf", DecodeOnly,
         1, 4, wmfPattern, wmfMask, nullptr, nullptr},
     {codecClassId(0x557CF405), image_format::TIFF, u"Built-in TIFF Codec", u"TIFF", u"*.TIF;*.TIFF", u"image/tiff",
-        BothWays, 2, 4, tiffPattern, tiffMask, decodeTiff, encodeTiff, encodeTiffWithParameters, tiffParameterList},
+        BothWays, 2, 2, tiffPattern, tiffMask, decodeTiff, encodeTiff, encodeTiffWithParameters, tiffParameterList,
+        tiffVersionFollows},
     {codecClassId(0x557CF406), image_format::PNG, u"Built-in PNG Codec", u"PNG", u"*.PNG", u"image/png", BothWays, 1, 8,
         pngPattern, pngMask, decodePng, encodePng},
     {codecClassId(0x557CF407), image_format::Icon, u"Built-in ICO Codec", u"ICO", u"*.ICO", u"image/x-icon", DecodeOnly,
