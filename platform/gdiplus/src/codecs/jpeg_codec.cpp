@@ -1,5 +1,6 @@
 #include "codecs/jpeg_codec.h"
 
+#include "codecs/colour_management.h"
 #include "codecs/exif_properties.h"
 #include "core/failure.h"
 #include "image/bitmap.h"
@@ -116,8 +117,10 @@ bool readHeader(Decompressor& jpeg, MemorySource& source)
     if (setjmp(jpeg.errors.jump))
         return false;
     jpeg.info.src = &source.manager;
-    // APP1 segments are kept for their Exif block.
+    // APP1 segments are kept for their Exif block, APP2 for the chunks of
+    // an ICC profile.
     jpeg_save_markers(&jpeg.info, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_save_markers(&jpeg.info, JPEG_APP0 + 2, 0xFFFF);
     return jpeg_read_header(&jpeg.info, TRUE) == JPEG_HEADER_OK;
 }
 
@@ -140,22 +143,54 @@ bool couldHoldScans(const jpeg_decompress_struct& info, const MemorySource& sour
     return present * 8 >= blocks;
 }
 
-// Decompresses into rows of 24-bit B, G, R pixels. A single-scan file
-// whose data ends early (at the file's end or at a marker) stops soon after its end: the rows still in
-// libjpeg's buffers (at most two row groups, as its upsampling reads one
-// group ahead) come out, and the rows past them stay the surface's zeros.
-bool readRows(Decompressor& jpeg, PixelSurface& surface)
+// Whether the file holds ink (CMYK, or YCCK which libjpeg turns into
+// CMYK) rather than light.
+bool holdsInk(const jpeg_decompress_struct& info)
+{
+    return info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+}
+
+// One row of C, M, Y, K samples as B, G, R light, each colour what its ink
+// and the black ink leave of white. A file with Adobe's APP14 segment
+// stores its inks inverted, as Photoshop writes them (255 for no ink);
+// others store the amounts of ink.
+void inkToLight(const JSAMPLE* inks, std::uint8_t* target, JDIMENSION width, bool inverted)
+{
+    auto product = [](unsigned a, unsigned b) { return static_cast<std::uint8_t>((a * b + 127) / 255); };
+    for (JDIMENSION x = 0; x < width; ++x) {
+        const JSAMPLE* pixel = inks + 4 * x;
+        const unsigned cyan = inverted ? pixel[0] : 255u - pixel[0];
+        const unsigned magenta = inverted ? pixel[1] : 255u - pixel[1];
+        const unsigned yellow = inverted ? pixel[2] : 255u - pixel[2];
+        const unsigned black = inverted ? pixel[3] : 255u - pixel[3];
+        target[3 * x] = product(yellow, black);
+        target[3 * x + 1] = product(magenta, black);
+        target[3 * x + 2] = product(cyan, black);
+    }
+}
+
+// Decompresses into rows of 24-bit B, G, R pixels; a file of inks is read
+// a row at a time into `inks` (four bytes a pixel, sized by the caller) and
+// converted. A single-scan file whose data ends early (at the file's end
+// or at a marker) stops soon after its end: the rows still in libjpeg's
+// buffers (at most two row groups, as its upsampling reads one group
+// ahead) come out, and the rows past them stay the surface's zeros.
+bool readRows(Decompressor& jpeg, PixelSurface& surface, JSAMPLE* inks)
 {
     if (setjmp(jpeg.errors.jump))
         return false;
-    jpeg.info.out_color_space = JCS_EXT_BGR;
+    const bool ink = holdsInk(jpeg.info);
+    jpeg.info.out_color_space = ink ? JCS_CMYK : JCS_EXT_BGR;
     const bool stopsAtEnd = !jpeg_has_multiple_scans(&jpeg.info);
     jpeg_start_decompress(&jpeg.info);
     JDIMENSION last = jpeg.info.output_height;
     while (jpeg.info.output_scanline < last) {
         // libjpeg writes every byte of each row it hands out.
-        JSAMPROW row = surface.overwriteRow(static_cast<int>(jpeg.info.output_scanline)).data();
+        std::uint8_t* target = surface.overwriteRow(static_cast<int>(jpeg.info.output_scanline)).data();
+        JSAMPROW row = ink ? inks : target;
         jpeg_read_scanlines(&jpeg.info, &row, 1);
+        if (ink)
+            inkToLight(inks, target, jpeg.info.output_width, jpeg.info.saw_Adobe_marker);
         if (stopsAtEnd && jpeg.errors.dataEnded && last == jpeg.info.output_height) {
             const JDIMENSION group = static_cast<JDIMENSION>(jpeg.info.max_v_samp_factor) * DCTSIZE;
             last = std::min(last, jpeg.info.output_scanline + 2 * group);
@@ -164,6 +199,16 @@ bool readRows(Decompressor& jpeg, PixelSurface& surface)
     if (last == jpeg.info.output_height)
         jpeg_finish_decompress(&jpeg.info);
     return true;
+}
+
+// The ICC profile gathered from the file's APP2 chunks, in memory libjpeg
+// allocates with malloc; null when the file has none or its chunks do not
+// make a whole profile.
+bool readProfile(Decompressor& jpeg, JOCTET*& profile, unsigned int& length)
+{
+    if (setjmp(jpeg.errors.jump))
+        return false;
+    return jpeg_read_icc_profile(&jpeg.info, &profile, &length);
 }
 
 float resolutionOf(const jpeg_decompress_struct& info, UINT16 density)
@@ -189,20 +234,26 @@ GpStatus decodeJpeg(std::span<const std::uint8_t> file, std::unique_ptr<Bitmap>&
     Decompressor jpeg;
     if (!readHeader(jpeg, source))
         return fail(Undecodable);
-    if (jpeg.info.jpeg_color_space == JCS_CMYK || jpeg.info.jpeg_color_space == JCS_YCCK)
-        return fail(NotImplemented);
     if (jpeg.info.image_width < 1 || jpeg.info.image_height < 1 || !couldHoldScans(jpeg.info, source))
         return fail(Undecodable);
 
     // The saved segments go when decompressing finishes.
     PropertyItems properties;
-    for (jpeg_saved_marker_ptr marker = jpeg.info.marker_list; marker; marker = marker->next)
-        readExifProperties({marker->data, marker->data_length}, properties);
+    for (jpeg_saved_marker_ptr marker = jpeg.info.marker_list; marker; marker = marker->next) {
+        if (marker->marker == JPEG_APP0 + 1)
+            readExifProperties({marker->data, marker->data_length}, properties);
+    }
+    JOCTET* profile = nullptr;
+    unsigned int profileLength = 0;
+    if (readProfile(jpeg, profile, profileLength) && profile && profileLength > 0)
+        properties.set(StoredProperty{IccProfileTag, PropertyTagTypeUndefined, {profile, profile + profileLength}});
+    std::free(profile);
 
     std::shared_ptr<PixelSurface> surface;
     ENGINE_PROPAGATE(PixelSurface::allocate(static_cast<int>(jpeg.info.image_width),
         static_cast<int>(jpeg.info.image_height), pixelFormat(PixelFormat24bppRGB), surface));
-    if (!readRows(jpeg, *surface))
+    std::vector<JSAMPLE> inks(holdsInk(jpeg.info) ? std::size_t{4} * jpeg.info.image_width : 0);
+    if (!readRows(jpeg, *surface, inks.data()))
         return fail(Undecodable);
     result = std::make_unique<Bitmap>(std::move(surface), image_format::JPEG,
         resolutionOf(jpeg.info, jpeg.info.X_density), resolutionOf(jpeg.info, jpeg.info.Y_density));

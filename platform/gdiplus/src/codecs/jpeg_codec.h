@@ -5,10 +5,14 @@
 
 namespace engine {
 
-// JPEG files through libjpeg. Colour and gray files decode to 24bppRGB with
-// the file's resolution (96 dpi when it has none); CMYK files answer
-// NotImplemented; anything malformed or truncated answers OutOfMemory, the
-// interface's status for data it cannot make an image from.
+// JPEG files through libjpeg, baseline or progressive. Colour, grey and
+// ink (CMYK or YCCK) files decode to 24bppRGB with the file's resolution
+// (96 dpi when it has none); inks become light by what each leaves of
+// white, read as Photoshop stores them (inverted) when the file has Adobe's
+// APP14 segment. An ICC profile in APP2 chunks becomes the ICCProfile
+// property item, Exif in APP1 the items it holds. Anything malformed or
+// truncated answers OutOfMemory, the interface's status for data it cannot
+// make an image from.
 GpStatus decodeJpeg(std::span<const std::uint8_t> file, std::unique_ptr<Bitmap>& result);
 
 // Encodes `bitmap` as a baseline JFIF file through libjpeg, with the
