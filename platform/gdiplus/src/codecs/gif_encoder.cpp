@@ -1,13 +1,18 @@
 #include "codecs/gif_codec.h"
+#include "codecs/gif_frame_writer.h"
 
+#include "codecs/encoder_parameters.h"
+#include "codecs/memory_sink.h"
 #include "core/failure.h"
 #include "image/bitmap.h"
+#include "image/frame_dimension_ids.h"
 
 #include <gif_lib.h>
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -305,20 +310,144 @@ bool writePicture(GifFileType* gif, IndexedPicture& picture, const ColorMapObjec
     return true;
 }
 
-} // namespace
-
-GpStatus encodeGif(Bitmap& bitmap, ByteSink& sink)
+// The indices and colours `bitmap` is written with.
+GpStatus pictureOf(Bitmap& bitmap, IndexedPicture& picture)
 {
     PixelSurface& surface = bitmap.surface();
     if (surface.width() > LargestSide || surface.height() > LargestSide)
         return fail(ValueOverflow);
-    IndexedPicture picture;
     picture.width = surface.width();
     picture.height = surface.height();
     if (surface.format().code == PixelFormat8bppIndexed)
         takeIndices(surface, picture);
     else
         quantize(surface, picture);
+    return Ok;
+}
+
+// The property items an animation takes from its images.
+constexpr PROPID FrameDelayTag = 0x5100; // Long per frame, hundredths of a second
+constexpr PROPID LoopCountTag = 0x5101;  // Short, 0 for ever
+
+// The first element of property `id` of `image` when it is of `type` and
+// holds one, read little-endian in `bytes` bytes.
+std::optional<std::uint32_t> firstValue(const Image& image, PROPID id, WORD type, std::size_t bytes)
+{
+    const StoredProperty* property = image.propertyItems().find(id);
+    if (!property || property->type != type || property->value.size() < bytes)
+        return std::nullopt;
+    std::uint32_t value = 0;
+    for (std::size_t at = 0; at < bytes; ++at)
+        value |= static_cast<std::uint32_t>(property->value[at]) << (8 * at);
+    return value;
+}
+
+struct AnimationFrame {
+    IndexedPicture picture;
+    int delay = 0; // hundredths of a second
+};
+
+bool writeLoopCount(GifFileType* gif, unsigned loops)
+{
+    static const GifByteType application[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
+    const GifByteType repeat[] = {1, static_cast<GifByteType>(loops & 0xFF), static_cast<GifByteType>(loops >> 8)};
+    return EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
+        EGifPutExtensionBlock(gif, sizeof application, application) == GIF_OK &&
+        EGifPutExtensionBlock(gif, sizeof repeat, repeat) == GIF_OK && EGifPutExtensionTrailer(gif) == GIF_OK;
+}
+
+bool writeFrame(GifFileType* gif, AnimationFrame& frame)
+{
+    IndexedPicture& picture = frame.picture;
+    GraphicsControlBlock control{};
+    control.DisposalMode = DISPOSE_BACKGROUND;
+    control.DelayTime = frame.delay;
+    control.TransparentColor = picture.transparentIndex >= 0 ? picture.transparentIndex : NO_TRANSPARENT_COLOR;
+    GifByteType extension[4] = {};
+    EGifGCBToExtension(&control, extension);
+    if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, sizeof extension, extension) != GIF_OK)
+        return false;
+    ColourMap map(picture.colours);
+    if (!map.map || EGifPutImageDesc(gif, 0, 0, picture.width, picture.height, false, map.map) != GIF_OK)
+        return false;
+    for (int y = 0; y < picture.height; ++y) {
+        GifPixelType* row = picture.indices.data() + static_cast<std::size_t>(y) * picture.width;
+        if (EGifPutLine(gif, row, picture.width) != GIF_OK)
+            return false;
+    }
+    return true;
+}
+
+// The frames of an animation, kept as their indices until the last is
+// known: the logical screen written first must hold the largest.
+class GifFrameWriter final : public FrameWriter {
+public:
+    GUID dimension() const override { return frame_dimension::FrameDimensionTime; }
+    bool failed() const override { return false; }
+
+    GpStatus addFrame(Bitmap& bitmap, const EncoderParameters* parameters) override
+    {
+        if (finished_)
+            return fail(GenericError);
+        if (const EncoderParameter* saveFlag = findParameter(parameters, encoder_category::SaveFlag)) {
+            std::uint32_t value = 0;
+            ENGINE_PROPAGATE(singleLong(*saveFlag, value));
+        }
+        AnimationFrame frame;
+        ENGINE_PROPAGATE(pictureOf(bitmap, frame.picture));
+        // The field holds 16 bits; a longer delay is kept as the longest.
+        const std::uint32_t delay = firstValue(bitmap, FrameDelayTag, PropertyTagTypeLong, 4).value_or(0);
+        frame.delay = static_cast<int>(std::min<std::uint32_t>(delay, 0xFFFF));
+        if (frames_.empty())
+            loops_ = firstValue(bitmap, LoopCountTag, PropertyTagTypeShort, 2).value_or(0);
+        frames_.push_back(std::move(frame));
+        return Ok;
+    }
+
+    GpStatus finish(std::vector<std::uint8_t>& file) override
+    {
+        if (finished_ || frames_.empty())
+            return fail(GenericError);
+        finished_ = true;
+        int width = 0;
+        int height = 0;
+        for (const AnimationFrame& frame : frames_) {
+            width = std::max(width, frame.picture.width);
+            height = std::max(height, frame.picture.height);
+        }
+        MemorySink bytes;
+        GifTarget target{bytes};
+        GifWriter writer(target);
+        if (!writer.gif)
+            return fail(OutOfMemory);
+        EGifSetGifVersion(writer.gif, true);
+        // No global colour table: every frame carries its own.
+        bool written =
+            EGifPutScreenDesc(writer.gif, width, height, 8, 0, nullptr) == GIF_OK && writeLoopCount(writer.gif, loops_);
+        for (AnimationFrame& frame : frames_)
+            written = written && writeFrame(writer.gif, frame);
+        const bool closed = writer.close();
+        frames_.clear();
+        if (target.status != Ok)
+            return target.status;
+        if (!written || !closed)
+            return fail(GenericError);
+        file = bytes.bytes();
+        return Ok;
+    }
+
+private:
+    std::vector<AnimationFrame> frames_;
+    std::uint32_t loops_ = 0;
+    bool finished_ = false;
+};
+
+} // namespace
+
+GpStatus encodeGif(Bitmap& bitmap, ByteSink& sink)
+{
+    IndexedPicture picture;
+    ENGINE_PROPAGATE(pictureOf(bitmap, picture));
 
     ColourMap map(picture.colours);
     if (!map.map)
@@ -334,6 +463,11 @@ GpStatus encodeGif(Bitmap& bitmap, ByteSink& sink)
     if (!written || !closed)
         return fail(GenericError);
     return Ok;
+}
+
+std::unique_ptr<FrameWriter> createGifFrameWriter()
+{
+    return std::make_unique<GifFrameWriter>();
 }
 
 } // namespace engine

@@ -4,10 +4,12 @@
 #include "codecs/file_path.h"
 #include "codecs/file_sink.h"
 #include "codecs/memory_sink.h"
+#include "codecs/multi_frame_save.h"
 #include "codecs/stream_sink.h"
 #include "codecs/whole_file_reader.h"
 #include "core/failure.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,40 @@ GpStatus encode(const Codec& codec, Bitmap& bitmap, const EncoderParameters* par
     return codec.encode(bitmap, sink);
 }
 
+// Begins the save of several frames when the parameters ask for one and the
+// encoder's format holds several: `began` tells whether it did, and the
+// status is then the save's. `destination` makes the save once the first
+// frame is encoded.
+template <typename MakeSave>
+GpStatus beginMultiFrameSave(Image& image, Bitmap& bitmap, const Codec& codec, const EncoderParameters* parameters,
+    MakeSave&& destination, bool& began)
+{
+    began = false;
+    std::unique_ptr<FrameWriter> writer = createFrameWriter(codec);
+    if (!writer)
+        return Ok;
+    std::optional<std::uint32_t> flag;
+    ENGINE_PROPAGATE(saveFlagOf(parameters, flag));
+    if (flag != EncoderValueMultiFrame)
+        return Ok;
+    began = true;
+    ENGINE_PROPAGATE(writer->addFrame(bitmap, parameters));
+    // A new save of the image ends the one before it, whose file is then
+    // complete with the frames it had.
+    std::unique_ptr<MultiFrameSave> previous = std::move(image.multiFrameSave());
+    if (previous && !previous->failed())
+        previous->finish();
+    image.multiFrameSave() = destination(std::move(writer));
+    return Ok;
+}
+
+// Ends the save `image` holds, which is gone afterwards whatever happens.
+GpStatus endSave(Image& image)
+{
+    std::unique_ptr<MultiFrameSave> save = std::move(image.multiFrameSave());
+    return save->finish();
+}
+
 } // namespace
 
 GpStatus loadImage(IStream* stream, std::unique_ptr<Bitmap>& result)
@@ -55,7 +91,11 @@ GpStatus loadImage(IStream* stream, std::unique_ptr<Bitmap>& result)
         return fail(InvalidParameter);
     std::vector<std::uint8_t> file;
     ENGINE_PROPAGATE(readWholeStream(stream, file));
-    return decode(file, result);
+    std::unique_ptr<Bitmap> decoded;
+    ENGINE_PROPAGATE(decode(file, decoded));
+    decoded->holdStream(stream);
+    result = std::move(decoded);
+    return Ok;
 }
 
 GpStatus loadImage(const WCHAR* filename, std::unique_ptr<Bitmap>& result)
@@ -74,6 +114,15 @@ GpStatus saveImage(Image& image, IStream* stream, const CLSID* encoder, const En
     Bitmap* bitmap = nullptr;
     const Codec* codec = nullptr;
     ENGINE_PROPAGATE(findEncoding(image, encoder, bitmap, codec));
+    bool began = false;
+    const GpStatus multiFrame = beginMultiFrameSave(
+        image, *bitmap, *codec, parameters,
+        [&](std::unique_ptr<FrameWriter> writer) {
+            return std::make_unique<MultiFrameSave>(std::move(writer), stream);
+        },
+        began);
+    if (began || multiFrame != Ok)
+        return multiFrame;
     StreamSink sink(stream);
     return encode(*codec, *bitmap, parameters, sink);
 }
@@ -85,6 +134,13 @@ GpStatus saveImage(Image& image, const WCHAR* filename, const CLSID* encoder, co
     ENGINE_PROPAGATE(findEncoding(image, encoder, bitmap, codec));
     std::string path;
     ENGINE_PROPAGATE(pathFromWide(filename, path));
+    bool began = false;
+    const GpStatus multiFrame = beginMultiFrameSave(
+        image, *bitmap, *codec, parameters,
+        [&](std::unique_ptr<FrameWriter> writer) { return std::make_unique<MultiFrameSave>(std::move(writer), path); },
+        began);
+    if (began || multiFrame != Ok)
+        return multiFrame;
     // The picture is encoded before the file is opened: a refused parameter
     // or a failing encoder must not leave an existing file truncated.
     MemorySink encoded;
@@ -94,6 +150,33 @@ GpStatus saveImage(Image& image, const WCHAR* filename, const CLSID* encoder, co
     const GpStatus written = sink->write(encoded.bytes().data(), encoded.bytes().size());
     const GpStatus finished = sink->finish();
     return written != Ok ? written : finished;
+}
+
+GpStatus saveAdd(Image& image, Image& frame, const EncoderParameters* parameters)
+{
+    if (!parameters)
+        return fail(InvalidParameter);
+    MultiFrameSave* save = image.multiFrameSave().get();
+    if (!save)
+        return fail(Win32Error);
+    std::optional<std::uint32_t> flag;
+    ENGINE_PROPAGATE(saveFlagOf(parameters, flag));
+    if (flag == EncoderValueFlush)
+        return endSave(image);
+    if (flag && *flag != EncoderValueLastFrame && *flag != save->dimensionValue())
+        return fail(InvalidParameter);
+    auto* bitmap = dynamic_cast<Bitmap*>(&frame);
+    if (!bitmap)
+        return fail(NotImplemented);
+    const GpStatus added = save->add(*bitmap, parameters);
+    if (added != Ok) {
+        if (save->failed())
+            image.multiFrameSave().reset();
+        return added;
+    }
+    if (flag == EncoderValueLastFrame)
+        return endSave(image);
+    return Ok;
 }
 
 } // namespace engine

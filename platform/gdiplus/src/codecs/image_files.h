@@ -13,8 +13,9 @@
 namespace engine {
 
 // Decodes the bytes of `stream` from its current position to its end. The
-// bitmap is decoded at once, so it never reads the stream again and stays
-// valid whatever the caller does with the stream afterwards.
+// bitmap is decoded at once, so it never reads the stream again; it holds a
+// reference to the stream all the same (AddRef now, Release when it is
+// deleted), as the platform keeps a stream an image came from.
 // InvalidParameter for a null stream; OutOfMemory for data no decoder
 // recognises (empty data included), the interface's status for data it
 // cannot make an image from; NotImplemented for a format whose decoder is
@@ -32,10 +33,29 @@ GpStatus loadImage(const WCHAR* filename, std::unique_ptr<Bitmap>& result);
 // (null: the encoder's defaults; an encoder that takes none ignores them). InvalidParameter for a null stream or class
 // id or a class id no encoder has; NotImplemented for an encoder or an image kind not written yet; otherwise the
 // encoder's or stream's failure.
+//
+// With the SaveFlag MultiFrame and an encoder of a format of several frames
+// (TIFF, GIF), the save of several frames begins instead: `image` is
+// encoded as the first frame and keeps the save (Image::multiFrameSave),
+// ending any it had before; the bytes reach the destination when the save
+// ends (see MultiFrameSave). Other encoders ignore the flag.
 GpStatus saveImage(Image& image, IStream* stream, const CLSID* encoder, const EncoderParameters* parameters = nullptr);
 
 // The same into a new file named `filename`, replacing one of that name.
 GpStatus saveImage(
     Image& image, const WCHAR* filename, const CLSID* encoder, const EncoderParameters* parameters = nullptr);
+
+// The next step of the save of several frames `image` began, as the SaveFlag
+// among `parameters` says: FrameDimensionPage for a TIFF save,
+// FrameDimensionTime for a GIF save (or no flag) adds `frame` as the next
+// frame, with the encoder's other parameters; LastFrame adds it and ends
+// the save; Flush ends the save without adding, and only then are the
+// file's bytes written. InvalidParameter for null parameters, a flag that
+// is not one Long or is another value; Win32Error when `image` has no save
+// in progress (none begun, or ended); NotImplemented for a frame that is
+// not a bitmap; otherwise the encoder's or destination's failure. A refused
+// frame leaves the save as it was; an encoder's failure abandons it without
+// writing anything.
+GpStatus saveAdd(Image& image, Image& frame, const EncoderParameters* parameters);
 
 } // namespace engine

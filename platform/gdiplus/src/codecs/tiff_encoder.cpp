@@ -1,8 +1,10 @@
 #include "codecs/encoder_parameters.h"
 #include "codecs/tiff_codec.h"
+#include "codecs/tiff_frame_writer.h"
 #include "codecs/tiff_io.h"
 #include "core/failure.h"
 #include "image/bitmap.h"
+#include "image/frame_dimension_ids.h"
 
 #include <algorithm>
 #include <cstring>
@@ -60,6 +62,12 @@ GpStatus readSettings(const EncoderParameters* parameters, const PixelFormatDesc
         depth = 1;
     }
     settings.depth = depth ? *depth : ownDepth(format);
+    // What the flag asks for is the business of whoever runs the save; a
+    // page is written the same way whatever it says.
+    if (const EncoderParameter* saveFlag = findParameter(parameters, encoder_category::SaveFlag)) {
+        std::uint32_t value = 0;
+        ENGINE_PROPAGATE(singleLong(*saveFlag, value));
+    }
     return Ok;
 }
 
@@ -185,33 +193,87 @@ bool writeRows(const TiffHandle& handle, PixelSurface& surface, std::uint32_t de
     return true;
 }
 
+// Pages into one file held in memory. A writer of one page leaves its
+// directory to be written when the file closes, as a single-page file has
+// always been written; a writer of several writes each page's directory as
+// soon as its rows are written and marks it as a page of a multi-page file.
+class TiffPageWriter final : public FrameWriter {
+public:
+    explicit TiffPageWriter(bool severalPages) : handle_(file_), severalPages_(severalPages) { }
+
+    GUID dimension() const override { return frame_dimension::FrameDimensionPage; }
+    bool failed() const override { return broken_; }
+
+    GpStatus addFrame(Bitmap& bitmap, const EncoderParameters* parameters) override
+    {
+        if (!handle_.tiff())
+            return fail(OutOfMemory);
+        if (broken_ || finished_ || (!severalPages_ && pages_ > 0))
+            return fail(GenericError);
+        TiffSettings settings;
+        ENGINE_PROPAGATE(readSettings(parameters, bitmap.surface().format(), settings));
+
+        // Pixels of another depth are written as the nearest entries of the
+        // depth's standard palette, through a converted copy.
+        std::unique_ptr<Bitmap> converted;
+        if (settings.depth <= 8 && bitmap.pixelFormat() != indexedFormat(settings.depth)) {
+            const GpRect whole{0, 0, bitmap.width(), bitmap.height()};
+            ENGINE_PROPAGATE(bitmap.cloneArea(whole, indexedFormat(settings.depth), converted));
+        }
+        PixelSurface& surface = converted ? converted->surface() : bitmap.surface();
+
+        TIFF* tiff = handle_.tiff();
+        bool written =
+            describePage(tiff, surface, settings, bitmap.horizontalResolution(), bitmap.verticalResolution());
+        if (written && severalPages_)
+            written = TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
+        written = written && writeRows(handle_, surface, settings.depth);
+        if (written && severalPages_)
+            written = TIFFWriteDirectory(tiff) && !handle_.failed();
+        if (!written) {
+            broken_ = true;
+            return fail(GenericError);
+        }
+        ++pages_;
+        return Ok;
+    }
+
+    GpStatus finish(std::vector<std::uint8_t>& file) override
+    {
+        if (broken_ || finished_ || pages_ == 0)
+            return fail(GenericError);
+        finished_ = true;
+        if (!handle_.finish()) {
+            broken_ = true;
+            return fail(GenericError);
+        }
+        file = std::move(file_);
+        return Ok;
+    }
+
+private:
+    std::vector<std::uint8_t> file_; // before the handle, which writes into it
+    TiffHandle handle_;
+    bool severalPages_;
+    bool broken_ = false;
+    bool finished_ = false;
+    unsigned pages_ = 0;
+};
+
 } // namespace
 
 GpStatus encodeTiffWithParameters(Bitmap& bitmap, const EncoderParameters* parameters, ByteSink& sink)
 {
-    TiffSettings settings;
-    ENGINE_PROPAGATE(readSettings(parameters, bitmap.surface().format(), settings));
-
-    // Pixels of another depth are written as the nearest entries of the
-    // depth's standard palette, through a converted copy.
-    std::unique_ptr<Bitmap> converted;
-    if (settings.depth <= 8 && bitmap.pixelFormat() != indexedFormat(settings.depth)) {
-        const GpRect whole{0, 0, bitmap.width(), bitmap.height()};
-        ENGINE_PROPAGATE(bitmap.cloneArea(whole, indexedFormat(settings.depth), converted));
-    }
-    PixelSurface& surface = converted ? converted->surface() : bitmap.surface();
-
+    TiffPageWriter writer(false);
+    ENGINE_PROPAGATE(writer.addFrame(bitmap, parameters));
     std::vector<std::uint8_t> file;
-    {
-        TiffHandle handle(file);
-        if (!handle.tiff())
-            return fail(OutOfMemory);
-        if (!describePage(
-                handle.tiff(), surface, settings, bitmap.horizontalResolution(), bitmap.verticalResolution()) ||
-            !writeRows(handle, surface, settings.depth) || !handle.finish())
-            return fail(GenericError);
-    }
+    ENGINE_PROPAGATE(writer.finish(file));
     return sink.write(file.data(), file.size());
+}
+
+std::unique_ptr<FrameWriter> createTiffFrameWriter()
+{
+    return std::make_unique<TiffPageWriter>(true);
 }
 
 GpStatus encodeTiff(Bitmap& bitmap, ByteSink& sink)

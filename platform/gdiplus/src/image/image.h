@@ -1,5 +1,6 @@
 #pragma once
 
+#include "codecs/stream_reference.h"
 #include "core/object.h"
 #include "image/frame_dimension_ids.h"
 #include "image/property_items.h"
@@ -10,11 +11,17 @@
 
 namespace engine {
 
+class MultiFrameSave;
+
 // Base of everything behind an image handle: bitmaps now, metafiles later.
 // Sizes are in pixels, resolutions in dots per inch.
 class Image : public Object {
 public:
-    Image() { }
+    // Both out of line, where the save an image may own is a complete type.
+    Image();
+    // Ends a multi-frame save still in progress (see MultiFrameSave), then
+    // releases the stream the image was loaded from.
+    ~Image() override;
 
     virtual GpImageType type() const = 0;
     virtual int width() const = 0;
@@ -47,8 +54,21 @@ public:
     PropertyItems& propertyItems() { return propertyItems_; }
     const PropertyItems& propertyItems() const { return propertyItems_; }
 
+    // The save of several frames this image began and has not ended; null
+    // when none is in progress. A clone begins with none.
+    std::unique_ptr<MultiFrameSave>& multiFrameSave() { return multiFrameSave_; }
+
+    // Keeps a reference to the stream the image was loaded from for as long
+    // as the image lives, as the platform requires a caller to keep that
+    // stream alive; the engine itself never reads it again. A clone holds
+    // none: it never reads the stream either.
+    void holdStream(IStream* stream) { sourceStream_ = StreamReference(stream); }
+
 private:
     PropertyItems propertyItems_;
+    StreamReference sourceStream_;
+    // Last, so it ends first: a save ends before anything else of the image.
+    std::unique_ptr<MultiFrameSave> multiFrameSave_;
 };
 
 } // namespace engine

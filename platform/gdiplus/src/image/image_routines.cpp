@@ -19,8 +19,10 @@ using engine::loadImage;
 using engine::ParameterDescription;
 using engine::parameterListBytes;
 using engine::refuse;
+using engine::saveAdd;
 using engine::saveImage;
 using engine::withObject;
+using engine::withObjects;
 using engine::writeParameterList;
 
 GpStatus GdipLoadImageFromFile(const WCHAR* filename, GpImage** image)
@@ -68,6 +70,19 @@ GpStatus GdipSaveImageToStream(
 {
     return withObject<Image>(
         image, [&](Image& found) { return saveImage(found, stream, clsidEncoder, encoderParams); });
+}
+
+// Without an image of its own the next frame is the image itself, its
+// selected frame, as when copying frames of one file into another.
+GpStatus GdipSaveAdd(GpImage* image, const EncoderParameters* encoderParams)
+{
+    return withObject<Image>(image, [&](Image& found) { return saveAdd(found, found, encoderParams); });
+}
+
+GpStatus GdipSaveAddImage(GpImage* image, GpImage* newImage, const EncoderParameters* encoderParams)
+{
+    return withObjects<Image, Image>(
+        image, newImage, [&](Image& found, Image& frame) { return saveAdd(found, frame, encoderParams); });
 }
 
 GpStatus GdipGetImageBounds(GpImage* image, GpRectF* sourceRect, GpUnit* sourceUnit)
