@@ -118,6 +118,60 @@ bool leftOut(PROPID id)
         std::find(std::begin(layoutTags), std::end(layoutTags), id) != std::end(layoutTags);
 }
 
+// The items the interface gives an embedded thumbnail's description: its
+// directory's tags under ids of their own, so they never collide with the
+// main picture's.
+struct ThumbnailTag {
+    PROPID directoryTag;
+    PROPID itemId;
+};
+constexpr ThumbnailTag ThumbnailTags[] = {
+    {0x0100, 0x5020}, // ThumbnailImageWidth
+    {0x0101, 0x5021}, // ThumbnailImageHeight
+    {0x0103, 0x5023}, // ThumbnailCompression
+    {0x011A, 0x502D}, // ThumbnailResolutionX
+    {0x011B, 0x502E}, // ThumbnailResolutionY
+    {0x0128, 0x5030}, // ThumbnailResolutionUnit
+};
+constexpr PROPID ThumbnailFormatId = 0x5012;
+constexpr PROPID ThumbnailDataId = 0x501B;
+// ThumbnailFormat's value for a thumbnail stored as a JPEG stream, the only
+// kind libexif keeps.
+constexpr std::uint32_t ThumbnailFormatJpeg = 1;
+
+// Adds the thumbnail the block carries, if any: its JPEG stream, its format,
+// and the entries of its directory that describe it. The directory's
+// pointer to the stream is left out: the data item holds the stream itself.
+void addThumbnail(const ExifData& data, ExifByteOrder order, PropertyItems& items)
+{
+    if (!data.data || data.size == 0)
+        return;
+    items.set(StoredProperty{
+        ThumbnailDataId, PropertyTagTypeByte, std::vector<std::uint8_t>(data.data, data.data + data.size)});
+    // Property values are little-endian.
+    items.set(StoredProperty{ThumbnailFormatId, PropertyTagTypeLong,
+        {static_cast<std::uint8_t>(ThumbnailFormatJpeg), static_cast<std::uint8_t>(ThumbnailFormatJpeg >> 8),
+            static_cast<std::uint8_t>(ThumbnailFormatJpeg >> 16),
+            static_cast<std::uint8_t>(ThumbnailFormatJpeg >> 24)}});
+    const ExifContent* content = data.ifd[EXIF_IFD_1];
+    if (!content)
+        return;
+    for (const ThumbnailTag& tag : ThumbnailTags) {
+        for (unsigned int index = 0; index < content->count; ++index) {
+            const ExifEntry* entry = content->entries[index];
+            if (!entry || static_cast<PROPID>(entry->tag) != tag.directoryTag)
+                continue;
+            PropertyItems single;
+            addEntry(*entry, order, single);
+            if (const StoredProperty* found = single.find(tag.directoryTag)) {
+                StoredProperty renamed = *found;
+                renamed.id = tag.itemId;
+                items.set(std::move(renamed));
+            }
+        }
+    }
+}
+
 ExifIfd directoryOf(PROPID id)
 {
     if (id <= 0x001F)
@@ -146,6 +200,7 @@ void readExifProperties(std::span<const std::uint8_t> block, PropertyItems& item
                 addEntry(*content->entries[index], order, items);
         }
     }
+    addThumbnail(*data, order, items);
 }
 
 void writeExifBlock(const PropertyItems& items, std::vector<std::uint8_t>& block)

@@ -15,7 +15,13 @@ namespace engine {
 // turned into little-endian order whatever the block's byte order.
 
 // Adds an item for every entry of the block's main, Exif and GPS directories
-// to `items`, replacing items of the same id. A block that does not start
+// to `items`, replacing items of the same id. A thumbnail the block carries
+// (a JPEG stream its second directory points to) becomes the items
+// ThumbnailData (0x501B, its bytes), ThumbnailFormat (0x5012, 1 for JPEG) and
+// those of its directory's entries that describe it: ThumbnailImageWidth and
+// ThumbnailImageHeight (0x5020, 0x5021), ThumbnailCompression (0x5023),
+// ThumbnailResolutionX, ThumbnailResolutionY and ThumbnailResolutionUnit
+// (0x502D, 0x502E, 0x5030). A block that does not start
 // with "Exif\0\0" or that libexif cannot read adds nothing: a damaged Exif
 // block never makes a picture unreadable.
 void readExifProperties(std::span<const std::uint8_t> block, PropertyItems& items);
