@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -35,7 +37,10 @@ struct Frame {
     std::vector<std::uint8_t> indices;
     bool interlaced = false;
     std::vector<ARGB> localColours; // empty: the global table
-    int transparentIndex = -1;      // -1: no graphic control extension
+    int transparentIndex = -1;      // -1: none
+    int disposal = DISPOSAL_UNSPECIFIED;
+    int delay = -1; // hundredths of a second; with the two above at their
+                    // defaults, -1 writes no graphic control extension
 };
 
 struct GifPicture {
@@ -44,6 +49,7 @@ struct GifPicture {
     int backgroundIndex = 0;
     std::vector<ARGB> globalColours; // a power of two of entries, or empty
     std::vector<Frame> frames;
+    int loopCount = -1; // -1: no looping application extension
 };
 
 int collect(GifFileType* gif, const GifByteType* data, int count)
@@ -77,10 +83,20 @@ Bytes writeGif(const GifPicture& picture)
     EXPECT_EQ(
         EGifPutScreenDesc(gif, picture.screenWidth, picture.screenHeight, 8, picture.backgroundIndex, global), GIF_OK);
     GifFreeMapObject(global);
+    if (picture.loopCount >= 0) {
+        const GifByteType loop[] = {
+            1, static_cast<GifByteType>(picture.loopCount), static_cast<GifByteType>(picture.loopCount >> 8)};
+        EXPECT_EQ(EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE), GIF_OK);
+        EXPECT_EQ(EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0"), GIF_OK);
+        EXPECT_EQ(EGifPutExtensionBlock(gif, 3, loop), GIF_OK);
+        EXPECT_EQ(EGifPutExtensionTrailer(gif), GIF_OK);
+    }
     for (const Frame& frame : picture.frames) {
-        if (frame.transparentIndex >= 0) {
+        if (frame.transparentIndex >= 0 || frame.disposal != DISPOSAL_UNSPECIFIED || frame.delay >= 0) {
             GraphicsControlBlock control{};
             control.TransparentColor = frame.transparentIndex;
+            control.DisposalMode = frame.disposal;
+            control.DelayTime = std::max(frame.delay, 0);
             GifByteType extension[4];
             EGifGCBToExtension(&control, extension);
             EXPECT_EQ(EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension), GIF_OK);
@@ -349,6 +365,288 @@ TEST_F(GifCodec, EncoderRefusesWhatTheFormatCannotHold)
     ASSERT_EQ(wide.status(), Ok);
     raster_test::MemoryStream stream;
     EXPECT_EQ(GdipSaveImageToStream(wide.get(), stream.get(), &gifEncoder, nullptr), ValueOverflow);
+}
+
+const GUID timeDimension{0x6AEDBD6D, 0x3FB5, 0x418A, {0x83, 0xA6, 0x7F, 0x45, 0x22, 0x9D, 0xC8, 0x72}};
+const GUID pageDimension{0x7462DC86, 0x6180, 0x4C7E, {0x8E, 0x3F, 0xEE, 0x73, 0x33, 0xA7, 0xA4, 0x83}};
+
+// Black, red, green and blue.
+constexpr ARGB K = 0xFF000000;
+constexpr ARGB R = 0xFFFF0000;
+constexpr ARGB G = 0xFF00FF00;
+constexpr ARGB B = 0xFF0000FF;
+
+// One selected frame as a viewer shows it: its pixels row after row across
+// the whole screen, and the pixel format it is given.
+struct Shown {
+    std::vector<ARGB> pixels;
+    PixelFormat format = PixelFormat8bppIndexed;
+};
+
+void expectShown(GpBitmap* bitmap, const Shown& shown)
+{
+    UINT width = 0;
+    UINT height = 0;
+    PixelFormat format = PixelFormatUndefined;
+    EXPECT_EQ(GdipGetImageWidth(bitmap, &width), Ok);
+    EXPECT_EQ(GdipGetImageHeight(bitmap, &height), Ok);
+    EXPECT_EQ(GdipGetImagePixelFormat(bitmap, &format), Ok);
+    EXPECT_EQ(hex(format), hex(shown.format));
+    ASSERT_EQ(std::size_t{width} * height, shown.pixels.size());
+    EXPECT_TRUE(pixelsAre(bitmap, [&](int x, int y) { return shown.pixels[y * width + x]; }));
+}
+
+TEST_F(GifCodec, SelectedFramesAreComposedAsAViewerShowsThem)
+{
+    const struct {
+        const char* why;
+        GifPicture picture;
+        std::vector<Shown> frames;
+    } cases[] = {
+        {"kept, then disposed of to the background index",
+            {3, 1, 0, fourColours,
+                {{0, 0, 3, 1, {1, 1, 1}, false, {}, -1, DISPOSE_DO_NOT},
+                    {1, 0, 1, 1, {2}, false, {}, -1, DISPOSE_BACKGROUND}, {2, 0, 1, 1, {3}}}},
+            {{{R, R, R}}, {{R, G, R}}, {{R, K, B}}}},
+        {"disposed of to what the frame covered",
+            {2, 1, 0, fourColours,
+                {{0, 0, 2, 1, {1, 1}}, {0, 0, 1, 1, {2}, false, {}, -1, DISPOSE_PREVIOUS}, {1, 0, 1, 1, {3}}}},
+            {{{R, R}}, {{G, R}}, {{R, B}}}},
+        {"transparent pixels leave what was there",
+            {2, 1, 0, fourColours, {{0, 0, 2, 1, {1, 2}}, {0, 0, 2, 1, {0, 3}, false, {}, 0}}}, {{{R, G}}, {{R, B}}}},
+        {"background of a first frame with a transparent index is transparent",
+            {2, 1, 0, fourColours,
+                {{0, 0, 2, 1, {1, 3}, false, {}, 3, DISPOSE_BACKGROUND}, {1, 0, 1, 1, {2}, false, {}, 3}}},
+            {{{R, 0x000000FF}}, {{0x000000FF, G}}}},
+        {"a later frame's own table lacking colours left on the screen",
+            {2, 1, 0, fourColours, {{0, 0, 2, 1, {1, 1}}, {0, 0, 1, 1, {1}, false, {0xFF123456, 0xFFABCDEF}}}},
+            {{{R, R}}, {{0xFFABCDEF, R}, PixelFormat32bppARGB}}},
+        {"transparency left where the frame's table has none",
+            {2, 1, 0, fourColours, {{1, 0, 1, 1, {1}, false, {}, 2}, {1, 0, 1, 1, {3}}}},
+            {{{0x0000FF00, R}}, {{0x0000FF00, B}, PixelFormat32bppARGB}}},
+        {"screen grown to hold a later frame", {1, 1, 0, fourColours, {{0, 0, 1, 1, {1}}, {1, 0, 1, 1, {2}}}},
+            {{{R, K}}, {{R, G}}}},
+        {"interlaced later frame", {1, 3, 0, fourColours, {{0, 0, 1, 3, {1, 1, 1}}, {0, 0, 1, 3, {2, 3, 2}, true}}},
+            {{{R, R, R}}, {{G, B, G}}}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.why);
+        OwnedBitmap bitmap;
+        ASSERT_EQ(decode(writeGif(row.picture), bitmap), Ok);
+        UINT count = 0;
+        EXPECT_EQ(GdipImageGetFrameCount(bitmap.get(), &timeDimension, &count), Ok);
+        ASSERT_EQ(count, row.frames.size());
+        {
+            SCOPED_TRACE("as loaded");
+            expectShown(bitmap.get(), row.frames[0]);
+        }
+        // Forward, then back: each selection shows the same frame whichever
+        // was shown before it.
+        std::vector<UINT> order;
+        for (UINT index = 0; index < count; ++index)
+            order.push_back(index);
+        for (UINT index = count; index-- > 0;)
+            order.push_back(index);
+        for (UINT index : order) {
+            SCOPED_TRACE("frame " + std::to_string(index));
+            ASSERT_EQ(GdipImageSelectActiveFrame(bitmap.get(), &timeDimension, index), Ok);
+            expectShown(bitmap.get(), row.frames[index]);
+        }
+    }
+}
+
+TEST_F(GifCodec, SelectedFrameKeepsTheFilesIndices)
+{
+    // Index 0 and index 4 are both black: the frame's own index is kept.
+    const std::vector<ARGB> eight = {K, R, G, B, K, K, K, K};
+    const GifPicture picture{2, 1, 0, eight, {{0, 0, 2, 1, {4, 1}}, {1, 0, 1, 1, {0}}}};
+    OwnedBitmap bitmap;
+    ASSERT_EQ(decode(writeGif(picture), bitmap), Ok);
+    ASSERT_EQ(GdipImageSelectActiveFrame(bitmap.get(), &timeDimension, 1), Ok);
+    EXPECT_EQ(indicesOf(bitmap.get()), (std::vector<std::uint8_t>{4, 0}));
+    EXPECT_EQ(paletteOf(bitmap.get()).entries, eight);
+}
+
+TEST_F(GifCodec, FramesRunAlongTimeAndBadSelectionsAreRefused)
+{
+    const GifPicture animation{
+        2, 1, 0, fourColours, {{0, 0, 2, 1, {1, 1}}, {0, 0, 2, 1, {2, 2}}, {0, 0, 2, 1, {3, 3}}}};
+    const GifPicture still{2, 1, 0, fourColours, {{0, 0, 2, 1, {1, 1}}}};
+    for (const auto& [why, picture, frames] :
+        {std::tuple{"three frames", animation, 3u}, std::tuple{"one frame", still, 1u}}) {
+        SCOPED_TRACE(why);
+        OwnedBitmap bitmap;
+        ASSERT_EQ(decode(writeGif(picture), bitmap), Ok);
+        UINT dimensions = 0;
+        EXPECT_EQ(GdipImageGetFrameDimensionsCount(bitmap.get(), &dimensions), Ok);
+        EXPECT_EQ(dimensions, 1u);
+        GUID listed{};
+        EXPECT_EQ(GdipImageGetFrameDimensionsList(bitmap.get(), &listed, 1), Ok);
+        EXPECT_EQ(0, std::memcmp(&listed, &timeDimension, sizeof listed));
+        UINT count = 0;
+        EXPECT_EQ(GdipImageGetFrameCount(bitmap.get(), &timeDimension, &count), Ok);
+        EXPECT_EQ(count, frames);
+        EXPECT_EQ(GdipImageGetFrameCount(bitmap.get(), &pageDimension, &count), InvalidParameter);
+        EXPECT_EQ(GdipImageSelectActiveFrame(bitmap.get(), &pageDimension, 0), InvalidParameter);
+        EXPECT_EQ(GdipImageSelectActiveFrame(bitmap.get(), nullptr, 0), InvalidParameter);
+        EXPECT_EQ(GdipImageSelectActiveFrame(bitmap.get(), &timeDimension, 0), Ok);
+        EXPECT_TRUE(pixelsAre(bitmap.get(), [](int, int) { return R; }));
+    }
+
+    OwnedBitmap bitmap;
+    ASSERT_EQ(decode(writeGif(animation), bitmap), Ok);
+    ASSERT_EQ(GdipImageSelectActiveFrame(bitmap.get(), &timeDimension, 1), Ok);
+    for (const UINT past : {3u, 4u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(past);
+        EXPECT_EQ(GdipImageSelectActiveFrame(bitmap.get(), &timeDimension, past), InvalidParameter);
+        // A refused selection leaves the frame shown.
+        EXPECT_TRUE(pixelsAre(bitmap.get(), [](int, int) { return G; }));
+    }
+    // A clone has the same frames.
+    GpImage* clone = nullptr;
+    ASSERT_EQ(GdipCloneImage(bitmap.get(), &clone), Ok);
+    UINT count = 0;
+    EXPECT_EQ(GdipImageGetFrameCount(clone, &timeDimension, &count), Ok);
+    EXPECT_EQ(count, 3u);
+    EXPECT_EQ(GdipImageSelectActiveFrame(clone, &timeDimension, 2), Ok);
+    EXPECT_TRUE(pixelsAre(static_cast<GpBitmap*>(clone), [](int, int) { return B; }));
+    EXPECT_TRUE(pixelsAre(bitmap.get(), [](int, int) { return G; }));
+    GdipDisposeImage(clone);
+}
+
+// A property item's type and value bytes, or type 0 when it is missing.
+struct PropertyValue {
+    WORD type = 0;
+    Bytes value;
+    bool operator==(const PropertyValue&) const = default;
+};
+
+PropertyValue propertyOf(GpBitmap* bitmap, PROPID id)
+{
+    UINT size = 0;
+    if (GdipGetPropertyItemSize(bitmap, id, &size) != Ok)
+        return {};
+    std::vector<std::uint8_t> storage(size);
+    auto* item = reinterpret_cast<PropertyItem*>(storage.data());
+    EXPECT_EQ(GdipGetPropertyItem(bitmap, id, size, item), Ok);
+    const auto* value = static_cast<const std::uint8_t*>(item->value);
+    return {item->type, Bytes(value, value + item->length)};
+}
+
+TEST_F(GifCodec, AnimationPropertiesComeFromTheFile)
+{
+    const PropertyValue missing{};
+    const PropertyValue globalTable{PropertyTagTypeByte, {0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF}};
+    const struct {
+        const char* why;
+        GifPicture picture;
+        PropertyValue delays, loops, global, background, transparent;
+    } cases[] = {
+        {"delays, looping forever, a transparent first frame",
+            {1, 1, 2, fourColours,
+                {{0, 0, 1, 1, {1}, false, {}, 3, DISPOSAL_UNSPECIFIED, 10},
+                    {0, 0, 1, 1, {2}, false, {}, -1, DISPOSAL_UNSPECIFIED, 0x1234}},
+                0},
+            {PropertyTagTypeLong, {10, 0, 0, 0, 0x34, 0x12, 0, 0}}, {PropertyTagTypeShort, {0, 0}}, globalTable,
+            {PropertyTagTypeByte, {2}}, {PropertyTagTypeByte, {3}}},
+        {"a frame without control has no delay, three loops",
+            {1, 1, 0, fourColours, {{0, 0, 1, 1, {1}}, {0, 0, 1, 1, {2}, false, {}, -1, DISPOSAL_UNSPECIFIED, 7}}, 3},
+            {PropertyTagTypeLong, {0, 0, 0, 0, 7, 0, 0, 0}}, {PropertyTagTypeShort, {3, 0}}, globalTable,
+            {PropertyTagTypeByte, {0}}, missing},
+        {"one frame without control and no global table",
+            {1, 1, 0, {}, {{0, 0, 1, 1, {1}, false, {0xFF123456, 0xFFABCDEF}}}}, missing, missing, missing, missing,
+            missing},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.why);
+        OwnedBitmap bitmap;
+        ASSERT_EQ(decode(writeGif(row.picture), bitmap), Ok);
+        EXPECT_EQ(propertyOf(bitmap.get(), 0x5100), row.delays);
+        EXPECT_EQ(propertyOf(bitmap.get(), 0x5101), row.loops);
+        EXPECT_EQ(propertyOf(bitmap.get(), 0x5102), row.global);
+        EXPECT_EQ(propertyOf(bitmap.get(), 0x5103), row.background);
+        EXPECT_EQ(propertyOf(bitmap.get(), 0x5104), row.transparent);
+    }
+}
+
+// Where each image separator of a GIF written by the test is.
+std::vector<std::size_t> frameOffsets(const Bytes& file)
+{
+    auto skipBlocks = [&](std::size_t at) {
+        while (at < file.size() && file[at] != 0)
+            at += file[at] + std::size_t{1};
+        return at + 1;
+    };
+    std::vector<std::size_t> offsets;
+    std::size_t at = 13 + ((file[10] & 0x80) ? 3u << ((file[10] & 7) + 1) : 0u);
+    while (at < file.size() && file[at] != 0x3B) {
+        if (file[at] == 0x21) {
+            at = skipBlocks(at + 2);
+            continue;
+        }
+        offsets.push_back(at);
+        const std::uint8_t flags = file[at + 9];
+        at += 10 + ((flags & 0x80) ? 3u << ((flags & 7) + 1) : 0u) + 1;
+        at = skipBlocks(at);
+    }
+    return offsets;
+}
+
+TEST_F(GifCodec, DamagedLaterFramesAreNotShown)
+{
+    const GifPicture picture{
+        4, 4, 0, fourColours, {{0, 0, 4, 4, Bytes(16, 1)}, {0, 0, 4, 4, Bytes(16, 2)}, {0, 0, 4, 4, Bytes(16, 3)}}};
+    const Bytes good = writeGif(picture);
+    const std::vector<std::size_t> offsets = frameOffsets(good);
+    ASSERT_EQ(offsets.size(), 3u);
+
+    // Cut inside the last frame's data: the frames before it remain.
+    const Bytes cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(offsets[2] + 14));
+    // The second frame's data blocks are all there but their codes name
+    // strings the decoder has not yet built.
+    Bytes defective = good;
+    for (std::size_t at = offsets[1] + 12; at < offsets[2] - 1; ++at)
+        defective[at] = 0xFF;
+    // The last frame claims 60000 x 30000 pixels from a few bytes.
+    Bytes lying = good;
+    lying[offsets[2] + 5] = 0x60;
+    lying[offsets[2] + 6] = 0xEA;
+    lying[offsets[2] + 7] = 0x30;
+    lying[offsets[2] + 8] = 0x75;
+
+    {
+        SCOPED_TRACE("cut");
+        OwnedBitmap bitmap;
+        ASSERT_EQ(decode(cut, bitmap), Ok);
+        UINT count = 0;
+        EXPECT_EQ(GdipImageGetFrameCount(bitmap.get(), &timeDimension, &count), Ok);
+        EXPECT_EQ(count, 2u);
+        EXPECT_EQ(GdipImageSelectActiveFrame(bitmap.get(), &timeDimension, 1), Ok);
+        EXPECT_TRUE(pixelsAre(bitmap.get(), [](int, int) { return G; }));
+    }
+    {
+        SCOPED_TRACE("lying");
+        const auto started = std::chrono::steady_clock::now();
+        OwnedBitmap bitmap;
+        ASSERT_EQ(decode(lying, bitmap), Ok);
+        UINT count = 0;
+        EXPECT_EQ(GdipImageGetFrameCount(bitmap.get(), &timeDimension, &count), Ok);
+        EXPECT_EQ(count, 2u);
+        UINT width = 0;
+        EXPECT_EQ(GdipGetImageWidth(bitmap.get(), &width), Ok);
+        EXPECT_EQ(width, 4u);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+    }
+    {
+        SCOPED_TRACE("defective");
+        OwnedBitmap bitmap;
+        ASSERT_EQ(decode(defective, bitmap), Ok);
+        EXPECT_EQ(GdipImageSelectActiveFrame(bitmap.get(), &timeDimension, 1), OutOfMemory);
+        EXPECT_TRUE(pixelsAre(bitmap.get(), [](int, int) { return R; }));
+        EXPECT_EQ(GdipImageSelectActiveFrame(bitmap.get(), &timeDimension, 2), OutOfMemory);
+        EXPECT_EQ(GdipImageSelectActiveFrame(bitmap.get(), &timeDimension, 0), Ok);
+        EXPECT_TRUE(pixelsAre(bitmap.get(), [](int, int) { return R; }));
+    }
 }
 
 } // namespace

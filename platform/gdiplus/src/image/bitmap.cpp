@@ -97,6 +97,7 @@ GpStatus Bitmap::clone(std::unique_ptr<Image>& result) const
     // A clone is the same picture, metadata included.
     bitmap->propertyItems() = propertyItems();
     bitmap->pages_ = pages_;
+    bitmap->frameDimension_ = frameDimension_;
     result = std::move(bitmap);
     return Ok;
 }

@@ -44,8 +44,17 @@ public:
     // cannot be read, leaving the bitmap as it was.
     GpStatus selectPage(UINT index) override;
     // The pages of the file the bitmap was decoded from, when it holds
-    // several; the bitmap shows page 0 at first.
-    void setPages(std::shared_ptr<const PageSource> pages) { pages_ = std::move(pages); }
+    // several; the bitmap shows page 0 at first, and its frames run along
+    // the dimension of the pages.
+    void setPages(std::shared_ptr<const PageSource> pages)
+    {
+        frameDimension_ = pages->dimension();
+        pages_ = std::move(pages);
+    }
+    GUID frameDimension() const override { return frameDimension_; }
+    // For a decoder whose format names its one frame's dimension (a GIF of
+    // one frame is still a frame in time).
+    void setFrameDimension(const GUID& dimension) { frameDimension_ = dimension; }
 
     // A copy of `area` in `format` (PixelFormatUndefined, the interface's
     // "don't care", keeps the bitmap's own),
@@ -104,8 +113,9 @@ private:
     GUID rawFormat_;
     float horizontalResolution_;
     float verticalResolution_;
-    std::unique_ptr<BitmapLock> lock_; // the open lock, if any
+    std::unique_ptr<BitmapLock> lock_;        // the open lock, if any
     std::shared_ptr<const PageSource> pages_; // null for a single page
+    GUID frameDimension_ = frame_dimension::FrameDimensionPage;
 };
 
 } // namespace engine
