@@ -41,8 +41,10 @@ GpStatus decodeTiff(std::span<const std::uint8_t> file, std::unique_ptr<Bitmap>&
 // the palette's colours themselves are not kept. 24 writes RGB, 32 RGB with
 // unassociated alpha. Resolution is written in dots per inch. A known
 // parameter with another type, count or value is InvalidParameter; other
-// categories are ignored (SaveFlag, for several pages, is not yet
-// followed). GenericError when libtiff fails.
+// categories are ignored. SaveFlag must be one Long as well; with the value
+// MultiFrame a save writes this page as the first of a file of several
+// (codecs/tiff_frame_writer.h, driven by codecs/multi_frame_save.h), whose
+// further pages come through SaveAdd. GenericError when libtiff fails.
 GpStatus encodeTiffWithParameters(Bitmap& bitmap, const EncoderParameters* parameters, ByteSink& sink);
 GpStatus encodeTiff(Bitmap& bitmap, ByteSink& sink);
 
