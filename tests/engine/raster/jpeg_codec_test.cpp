@@ -1,4 +1,6 @@
+#include "codecs/jpeg_codec.h"
 #include "engine_fixture.h"
+#include "image/bitmap.h"
 #include "memory_streams.h"
 #include "pixel_expectations.h"
 
@@ -139,6 +141,123 @@ TEST_F(JpegCodec, MalformedFilesFailWithoutAnImage)
         SCOPED_TRACE(row.why);
         expectLoadRefused(row.file, OutOfMemory);
     }
+}
+
+// How a 16x8 file of the kinds the decoder meets is written: its left
+// half red, its right half the grey of black ink at 0x80.
+enum class Kind { Progressive, AdobeCmyk, PlainCmyk, Ycck };
+
+Bytes writeKind(Kind kind, const Bytes& profile = {})
+{
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* memory = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &memory, &size);
+    info.image_width = 16;
+    info.image_height = 8;
+    const bool ink = kind != Kind::Progressive;
+    info.input_components = ink ? 4 : 3;
+    info.in_color_space = ink ? JCS_CMYK : JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 100, TRUE);
+    if (kind == Kind::Progressive)
+        jpeg_simple_progression(&info);
+    if (kind == Kind::Ycck)
+        jpeg_set_colorspace(&info, JCS_YCCK);
+    // libjpeg marks every CMYK file with Adobe's segment; a plain one has
+    // none.
+    if (kind == Kind::PlainCmyk)
+        info.write_Adobe_marker = FALSE;
+    for (int component = 0; component < info.num_components; ++component) {
+        info.comp_info[component].h_samp_factor = 1;
+        info.comp_info[component].v_samp_factor = 1;
+    }
+    jpeg_start_compress(&info, TRUE);
+    if (!profile.empty())
+        jpeg_write_icc_profile(&info, profile.data(), static_cast<unsigned int>(profile.size()));
+    // Inks stored as amounts (plain) or inverted as Photoshop stores them
+    // (with Adobe's segment).
+    const bool inverted = kind == Kind::AdobeCmyk || kind == Kind::Ycck;
+    auto stored = [&](JSAMPLE amount) { return static_cast<JSAMPLE>(inverted ? 255 - amount : amount); };
+    std::vector<JSAMPLE> row(16 * 4);
+    for (int x = 0; x < 16; ++x) {
+        const bool left = x < 8;
+        JSAMPLE* pixel = row.data() + x * info.input_components;
+        if (!ink) {
+            pixel[0] = left ? 0xFF : 0x7F;
+            pixel[1] = left ? 0x00 : 0x7F;
+            pixel[2] = left ? 0x00 : 0x7F;
+            continue;
+        }
+        pixel[0] = stored(0);
+        pixel[1] = stored(left ? 0xFF : 0);
+        pixel[2] = stored(left ? 0xFF : 0);
+        pixel[3] = stored(left ? 0 : 0x80);
+    }
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW pointer = row.data();
+        jpeg_write_scanlines(&info, &pointer, 1);
+    }
+    jpeg_finish_compress(&info);
+    Bytes file(memory, memory + size);
+    jpeg_destroy_compress(&info);
+    std::free(memory);
+    return file;
+}
+
+// Progressive and ink files decode to 24bppRGB: red stays red, black ink at
+// 0x80 leaves 0x7F of white, each channel within 3 of that.
+TEST_F(JpegCodec, DecodesProgressiveAndInkFiles)
+{
+    const struct {
+        const char* why;
+        Kind kind;
+    } cases[] = {
+        {"progressive", Kind::Progressive},
+        {"CMYK inverted, with Adobe's segment", Kind::AdobeCmyk},
+        {"CMYK as amounts of ink, without it", Kind::PlainCmyk},
+        {"YCCK", Kind::Ycck},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.why);
+        MemoryStream stream(writeKind(row.kind));
+        OwnedBitmap bitmap;
+        ASSERT_EQ(GdipLoadImageFromStream(stream.get(), bitmap.out()), Ok);
+        PixelFormat format = PixelFormatUndefined;
+        EXPECT_EQ(GdipGetImagePixelFormat(bitmap.get(), &format), Ok);
+        EXPECT_EQ(hex(format), hex(PixelFormat24bppRGB));
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < 16; ++x) {
+                ARGB actual = 0;
+                ASSERT_EQ(GdipBitmapGetPixel(bitmap.get(), x, y, &actual), Ok);
+                EXPECT_TRUE(near(actual, x < 8 ? 0xFFFF0000 : 0xFF7F7F7F)) << "at x " << x << ", y " << y;
+            }
+        }
+    }
+}
+
+// An ICC profile in APP2 chunks comes back whole as property item 0x8773,
+// also when it takes more than one chunk (65519 bytes each).
+TEST_F(JpegCodec, EmbeddedProfileBecomesAPropertyItem)
+{
+    for (const std::size_t length : {std::size_t{300}, std::size_t{70000}}) {
+        SCOPED_TRACE(length);
+        Bytes profile(length);
+        for (std::size_t at = 0; at < length; ++at)
+            profile[at] = static_cast<std::uint8_t>(at * 7 + at / 251);
+        std::unique_ptr<engine::Bitmap> bitmap;
+        ASSERT_EQ(engine::decodeJpeg(writeKind(Kind::Progressive, profile), bitmap), Ok);
+        const engine::StoredProperty* property = bitmap->propertyItems().find(0x8773);
+        ASSERT_NE(property, nullptr);
+        EXPECT_EQ(property->type, PropertyTagTypeUndefined);
+        EXPECT_TRUE(property->value == profile);
+    }
+    std::unique_ptr<engine::Bitmap> bitmap;
+    ASSERT_EQ(engine::decodeJpeg(writeKind(Kind::Progressive), bitmap), Ok);
+    EXPECT_EQ(bitmap->propertyItems().find(0x8773), nullptr);
 }
 
 } // namespace
