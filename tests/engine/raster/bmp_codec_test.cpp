@@ -262,6 +262,21 @@ Bytes assemble(const BmpParts& parts)
     return file;
 }
 
+// The file with biClrUsed set to `count`.
+Bytes withColourCount(Bytes file, std::uint32_t count)
+{
+    for (int index = 0; index < 4; ++index)
+        file[46 + index] = static_cast<std::uint8_t>(count >> (8 * index));
+    return file;
+}
+
+Bytes withPlanes(Bytes file, std::uint16_t planes)
+{
+    file[26] = static_cast<std::uint8_t>(planes);
+    file[27] = static_cast<std::uint8_t>(planes >> 8);
+    return file;
+}
+
 struct DecodeCase {
     const char* why;
     BmpParts parts;
@@ -292,14 +307,31 @@ TEST_F(BmpCodec, DecodesTheLayoutsFilesUse)
             {40, 1, 1, 16, 3, {0x00, 0xF8, 0, 0, 0xE0, 0x07, 0, 0, 0x1F, 0, 0, 0}, {0xE0, 0x07, 0, 0}},
             PixelFormat16bppRGB565, 1, {0xFF00FF00}},
         {"8-bit palette, an index past it reads black",
-            {40, 3, 1, 8, 0, {0x00, 0x00, 0xFF, 0, 0xFF, 0x00, 0x00, 0}, {0, 1, 5, 0}}, PixelFormat32bppRGB, 3,
+            {40, 3, 1, 8, 0, {0x00, 0x00, 0xFF, 0, 0xFF, 0x00, 0x00, 0}, {0, 1, 5, 0}}, PixelFormat8bppIndexed, 3,
             {0xFFFF0000, 0xFF0000FF, 0xFF000000}},
         {"1-bit across a byte boundary",
-            {40, 9, 1, 1, 0, {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0}, {0b10100000, 0b10000000, 0, 0}}, PixelFormat32bppRGB, 9,
+            {40, 9, 1, 1, 0, {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0}, {0b10100000, 0b10000000, 0, 0}}, PixelFormat1bppIndexed,
+            9,
             {0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF, 0xFF000000, 0xFF000000, 0xFF000000, 0xFF000000, 0xFF000000,
                 0xFFFFFFFF}},
-        {"4-bit, high nibble first", {40, 2, 1, 4, 0, {1, 2, 3, 0, 4, 5, 6, 0}, {0x10, 0, 0, 0}}, PixelFormat32bppRGB,
-            2, {0xFF060504, 0xFF030201}},
+        {"4-bit, high nibble first", {40, 2, 1, 4, 0, {1, 2, 3, 0, 4, 5, 6, 0}, {0x10, 0, 0, 0}},
+            PixelFormat4bppIndexed, 2, {0xFF060504, 0xFF030201}},
+        {"core header, 8-bit with three-byte palette entries", {12, 3, 1, 8, 0, {1, 2, 3, 4, 5, 6}, {1, 0, 1, 0}},
+            PixelFormat8bppIndexed, 3, {0xFF060504, 0xFF030201, 0xFF060504}},
+        {"core header, 4-bit top row last",
+            {12, 1, 2, 4, 0, {0x10, 0x20, 0x30, 0x40, 0x50, 0x60}, {0x10, 0, 0, 0, 0, 0, 0, 0}}, PixelFormat4bppIndexed,
+            1, {0xFF302010, 0xFF605040}},
+        {"8-bit top-down", {40, 1, -2, 8, 0, {0, 0, 0xFF, 0, 0xFF, 0, 0, 0}, {1, 0, 0, 0, 0, 0, 0, 0}},
+            PixelFormat8bppIndexed, 1, {0xFF0000FF, 0xFFFF0000}},
+        {"16-bit 5-5-5 fields",
+            {40, 1, 1, 16, 3, {0x00, 0x7C, 0, 0, 0xE0, 0x03, 0, 0, 0x1F, 0, 0, 0}, {0x1F, 0x00, 0, 0}},
+            PixelFormat16bppRGB555, 1, {0xFF0000FF}},
+        {"16-bit 4-4-4-4 fields with alpha",
+            {40, 1, 1, 16, 6, {0x00, 0x0F, 0, 0, 0xF0, 0, 0, 0, 0x0F, 0, 0, 0, 0, 0xF0, 0, 0}, {0x3C, 0x8F, 0, 0}},
+            PixelFormat32bppARGB, 1, {0x88FF33CC}},
+        {"32-bit 10-10-10 fields",
+            {40, 1, 1, 32, 3, {0, 0, 0xF0, 0x3F, 0, 0xFC, 0x0F, 0, 0xFF, 0x03, 0, 0}, {0xFF, 0x03, 0, 0x00}},
+            PixelFormat32bppRGB, 1, {0xFF0000FF}},
     };
     for (const DecodeCase& row : cases) {
         SCOPED_TRACE(row.why);
@@ -352,12 +384,204 @@ TEST_F(BmpCodec, MalformedFilesFailWithoutAnImage)
         {"a palette file without a palette", assemble({40, 1, 1, 8, 0, {}, {0, 0, 0, 0}}), OutOfMemory},
         {"a 40000 by 40000 picture claimed by a tiny file", assemble({40, 40000, 40000, 32, 0, {}, {0, 0, 0, 0}}),
             OutOfMemory},
-        {"run-length coding is not read yet", assemble({40, 1, 1, 8, 1, Bytes(1024, 0), {0, 0}}), NotImplemented},
+        {"8-bit run-length coding on a 4-bit file", assemble({40, 1, 1, 4, 1, Bytes(64, 0), {0, 1}}), OutOfMemory},
+        {"4-bit run-length coding on an 8-bit file", assemble({40, 1, 1, 8, 2, Bytes(1024, 0), {0, 1}}), OutOfMemory},
+        {"run-length coding top-down", assemble({40, 1, -1, 8, 1, Bytes(1024, 0), {0, 1}}), OutOfMemory},
+        {"run-length coding without a byte of data", assemble({40, 1, 1, 8, 1, Bytes(1024, 0), {}}), OutOfMemory},
+        {"bit fields whose masks are missing", assemble({40, 1, 1, 32, 3, {}, {}}), OutOfMemory},
+        {"16 bits in a core header, which knows no such depth", assemble({12, 1, 1, 16, 3, {}, {0, 0, 0, 0}}),
+            OutOfMemory},
+        {"a colour count past the file", withColourCount(assemble({40, 1, 1, 8, 0, {}, {0, 0, 0, 0}}), 200),
+            OutOfMemory},
+        {"a 1-bit picture of 2^31 columns in a tiny file",
+            assemble({40, INT32_MAX, 1, 1, 0, {0, 0, 0, 0}, {0, 0, 0, 0}}), OutOfMemory},
+        {"JPEG-compressed", assemble({40, 1, 1, 24, 4, {}, {0, 0, 0, 0}}), OutOfMemory},
+        {"two planes", withPlanes(assemble({40, 1, 1, 24, 0, {}, {0, 0, 0, 0}}), 2), OutOfMemory},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.why);
         expectLoadRefused(row.file, row.expected);
     }
+}
+
+// Run-length coded files: encoded runs, absolute runs, end of line, delta
+// and end of bitmap, with runs past the row's end cut there and data past
+// the picture's top ignored.
+TEST_F(BmpCodec, DecodesRunLengthCodedFiles)
+{
+    // Index 0 black, 1 red, 2 blue.
+    const Bytes palette = {0, 0, 0, 0, 0, 0, 0xFF, 0, 0xFF, 0, 0, 0};
+    constexpr ARGB black = 0xFF000000, red = 0xFFFF0000, blue = 0xFF0000FF;
+    const DecodeCase cases[] = {
+        {"8-bit: a run, an absolute run cut at the row's end, end of line, delta, end of bitmap",
+            {40, 4, 2, 8, 1, palette, {3, 1, 0, 3, 2, 1, 2, 0, 0, 0, 0, 2, 1, 0, 2, 2, 0, 1}}, PixelFormat8bppIndexed,
+            4, {black, blue, blue, black, red, red, red, blue}},
+        {"4-bit: a run of alternating nibbles, an absolute run cut at the row's end",
+            {40, 5, 1, 4, 2, palette, {3, 0x12, 0, 3, 0x21, 0x20, 0, 1}}, PixelFormat4bppIndexed, 5,
+            {red, blue, red, blue, red}},
+        {"4-bit: an odd absolute run is padded to whole words",
+            {40, 4, 1, 4, 2, palette, {0, 3, 0x12, 0x10, 1, 0x22, 0, 1}}, PixelFormat4bppIndexed, 4,
+            {red, blue, red, blue}},
+        {"a delta past the picture's top ends it", {40, 1, 2, 8, 1, palette, {1, 1, 0, 2, 0, 5, 1, 2}},
+            PixelFormat8bppIndexed, 1, {black, red}},
+        {"a delta past the row's end stops at the edge", {40, 2, 1, 8, 1, palette, {0, 2, 200, 0, 1, 1, 0, 1}},
+            PixelFormat8bppIndexed, 2, {black, black}},
+        {"an absolute run longer than the data writes nothing", {40, 2, 1, 8, 1, palette, {0, 4, 1}},
+            PixelFormat8bppIndexed, 2, {black, black}},
+        {"runs after the last line are ignored", {40, 1, 1, 8, 1, palette, {0, 0, 1, 1, 1, 1}}, PixelFormat8bppIndexed,
+            1, {black}},
+        {"a run of more pixels than the row holds", {40, 3, 1, 8, 1, palette, {255, 2, 0, 1}}, PixelFormat8bppIndexed,
+            3, {blue, blue, blue}},
+    };
+    for (const DecodeCase& row : cases) {
+        SCOPED_TRACE(row.why);
+        OwnedBitmap bitmap;
+        ASSERT_EQ(decode(assemble(row.parts), bitmap), Ok);
+        PixelFormat format = PixelFormatUndefined;
+        EXPECT_EQ(GdipGetImagePixelFormat(bitmap.get(), &format), Ok);
+        EXPECT_EQ(hex(format), hex(row.format));
+        EXPECT_TRUE(pixelsAre(bitmap.get(), [&](int x, int y) { return row.pixels[y * row.width + x]; }));
+    }
+}
+
+// Version 4 and 5 headers hold an alpha mask: such files read with alpha.
+TEST_F(BmpCodec, AnAlphaMaskInTheHeaderGivesAlpha)
+{
+    const struct {
+        const char* why;
+        std::uint32_t headerSize;
+        std::uint16_t bitCount;
+        std::uint32_t masks[4];
+        Bytes pixels;
+        ARGB expected[2];
+    } cases[] = {
+        {"version 5, 32-bit", 124, 32, {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000},
+            {0x10, 0x20, 0x30, 0x40, 0x11, 0x22, 0x33, 0x00}, {0x40302010, 0x00332211}},
+        {"version 4, 16-bit 1-5-5-5", 108, 16, {0x7C00, 0x03E0, 0x001F, 0x8000}, {0x1F, 0x80, 0x1F, 0x00},
+            {0xFF0000FF, 0x000000FF}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.why);
+        Bytes file = assemble({row.headerSize, 2, 1, row.bitCount, 3, {}, row.pixels});
+        std::memcpy(file.data() + 14 + 40, row.masks, sizeof row.masks);
+        OwnedBitmap bitmap;
+        ASSERT_EQ(decode(file, bitmap), Ok);
+        PixelFormat format = PixelFormatUndefined;
+        EXPECT_EQ(GdipGetImagePixelFormat(bitmap.get(), &format), Ok);
+        EXPECT_EQ(hex(format), hex(PixelFormat32bppARGB));
+        EXPECT_TRUE(pixelsAre(bitmap.get(), [&](int x, int) { return row.expected[x]; }));
+    }
+}
+
+TEST_F(BmpCodec, ResolutionComesFromPixelsPerMetre)
+{
+    const struct {
+        std::int32_t horizontal;
+        std::int32_t vertical;
+        REAL dpiX;
+        REAL dpiY;
+    } cases[] = {
+        {2835, 11811, 72.009f, 299.9994f},
+        {0, 0, 96.0f, 96.0f},
+        {-5, 3780, 96.0f, 96.012f},
+    };
+    for (const auto& row : cases) {
+        Bytes file = assemble({40, 1, 1, 24, 0, {}, {0, 0, 0, 0}});
+        std::memcpy(file.data() + 38, &row.horizontal, 4);
+        std::memcpy(file.data() + 42, &row.vertical, 4);
+        OwnedBitmap bitmap;
+        ASSERT_EQ(decode(file, bitmap), Ok);
+        REAL dpiX = 0, dpiY = 0;
+        EXPECT_EQ(GdipGetImageHorizontalResolution(bitmap.get(), &dpiX), Ok);
+        EXPECT_EQ(GdipGetImageVerticalResolution(bitmap.get(), &dpiY), Ok);
+        EXPECT_NEAR(dpiX, row.dpiX, 1e-3) << row.horizontal;
+        EXPECT_NEAR(dpiY, row.dpiY, 1e-3) << row.vertical;
+    }
+}
+
+// Every pixel format the encoder takes goes through a file and back: the
+// depth written, the format read, and every pixel as the original reads
+// (alpha aside, which a BI_RGB file does not carry).
+TEST_F(BmpCodec, EveryPixelFormatRoundTrips)
+{
+    const struct {
+        PixelFormat written;
+        unsigned bitCount;
+        PixelFormat read;
+    } cases[] = {
+        {PixelFormat1bppIndexed, 1, PixelFormat1bppIndexed},
+        {PixelFormat4bppIndexed, 4, PixelFormat4bppIndexed},
+        {PixelFormat8bppIndexed, 8, PixelFormat8bppIndexed},
+        {PixelFormat16bppRGB555, 32, PixelFormat32bppRGB},
+        {PixelFormat16bppRGB565, 32, PixelFormat32bppRGB},
+        {PixelFormat16bppARGB1555, 32, PixelFormat32bppRGB},
+        {PixelFormat24bppRGB, 24, PixelFormat24bppRGB},
+        {PixelFormat32bppRGB, 32, PixelFormat32bppRGB},
+        {PixelFormat32bppARGB, 32, PixelFormat32bppRGB},
+        {PixelFormat32bppPARGB, 32, PixelFormat32bppRGB},
+        {PixelFormat48bppRGB, 24, PixelFormat24bppRGB},
+        {PixelFormat64bppARGB, 32, PixelFormat32bppRGB},
+        {PixelFormat64bppPARGB, 32, PixelFormat32bppRGB},
+    };
+    constexpr int width = 5, height = 3;
+    for (const auto& row : cases) {
+        SCOPED_TRACE(hex(row.written));
+        const int bits = static_cast<int>((row.written >> 8) & 0xFF);
+        const int stride = (width * bits + 31) / 32 * 4;
+        Bytes pixels(static_cast<std::size_t>(stride) * height);
+        for (std::size_t index = 0; index < pixels.size(); ++index)
+            pixels[index] = static_cast<std::uint8_t>(index * 53 + 7);
+        OwnedBitmap bitmap;
+        ASSERT_EQ(GdipCreateBitmapFromScan0(width, height, stride, row.written, pixels.data(), bitmap.out()), Ok);
+        const Bytes file = encode(bitmap.get());
+        ASSERT_GE(file.size(), 54u);
+        EXPECT_EQ(u16At(file, 28), row.bitCount);
+        const std::uint32_t colours = row.bitCount <= 8 ? 1u << row.bitCount : 0;
+        EXPECT_EQ(u32At(file, 46), colours) << "biClrUsed";
+        EXPECT_EQ(u32At(file, 10), 54u + 4 * colours) << "bfOffBits after the palette";
+        OwnedBitmap decoded;
+        ASSERT_EQ(decode(file, decoded), Ok);
+        PixelFormat format = PixelFormatUndefined;
+        EXPECT_EQ(GdipGetImagePixelFormat(decoded.get(), &format), Ok);
+        EXPECT_EQ(hex(format), hex(row.read));
+        EXPECT_TRUE(pixelsAre(decoded.get(), [&](int x, int y) {
+            ARGB original = 0;
+            EXPECT_EQ(GdipBitmapGetPixel(bitmap.get(), x, y, &original), Ok);
+            return original | 0xFF000000u;
+        }));
+    }
+}
+
+TEST_F(BmpCodec, IndexedBitmapsAreWrittenWithTheirOwnPalette)
+{
+    Bytes indices = {0x1B, 0, 0, 0, 0xB1, 0, 0, 0}; // 2 x 2, 4 bpp
+    OwnedBitmap bitmap;
+    ASSERT_EQ(GdipCreateBitmapFromScan0(2, 2, 4, PixelFormat4bppIndexed, indices.data(), bitmap.out()), Ok);
+    alignas(ColorPalette) std::uint8_t storage[sizeof(ColorPalette) + 15 * sizeof(ARGB)] = {};
+    auto* palette = reinterpret_cast<ColorPalette*>(storage);
+    palette->Count = 16;
+    for (UINT index = 0; index < 16; ++index)
+        palette->Entries[index] = 0x80000000u | index * 0x000F0D0Bu;
+    ASSERT_EQ(GdipSetImagePalette(bitmap.get(), palette), Ok);
+    const Bytes file = encode(bitmap.get());
+    ASSERT_EQ(file.size(), 54u + 64 + 8);
+    EXPECT_EQ(hex(u32At(file, 54 + 4 * 11)), hex(11 * 0x000F0D0Bu)) << "entry 11, its alpha dropped";
+    EXPECT_EQ(Bytes(file.begin() + 54 + 64, file.end()), (Bytes{0xB1, 0, 0, 0, 0x1B, 0, 0, 0})) << "bottom row first";
+    OwnedBitmap decoded;
+    ASSERT_EQ(decode(file, decoded), Ok);
+    EXPECT_TRUE(pixelsAre(decoded.get(), [](int x, int y) {
+        const ARGB first = 0xFF000000u | 1 * 0x000F0D0Bu, eleventh = 0xFF000000u | 11 * 0x000F0D0Bu;
+        return (x == y) ? first : eleventh;
+    }));
+}
+
+TEST_F(BmpCodec, SixteenBitGreyIsRefusedBeforeAnythingIsWritten)
+{
+    OwnedBitmap bitmap(2, 2, PixelFormat16bppGrayScale);
+    ASSERT_EQ(bitmap.status(), Ok);
+    MemoryStream stream;
+    EXPECT_EQ(GdipSaveImageToStream(bitmap.get(), stream.get(), &bmpEncoder, nullptr), InvalidParameter);
+    EXPECT_TRUE(stream.contents().empty());
 }
 
 } // namespace

@@ -6,7 +6,10 @@
 #include "image/bitmap.h"
 #include "image/color_math.h"
 #include "image/image_format_ids.h"
+#include "image/palette.h"
+#include "image/pixel_surface.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -64,74 +67,83 @@ struct BmpLayout {
     unsigned bitCount = 0;
     std::uint32_t compression = CompressionRgb;
     std::uint32_t redMask = 0, greenMask = 0, blueMask = 0, alphaMask = 0;
-    std::size_t paletteOffset = 0;
+    std::uint64_t paletteOffset = 0;
     std::size_t paletteEntryBytes = 4;
     std::uint32_t paletteEntries = 0;
     std::int32_t pixelsPerMetreX = 0;
     std::int32_t pixelsPerMetreY = 0;
     std::uint64_t pixelOffset = 0;
     std::uint64_t rowBytes = 0;
+
+    bool runLengths() const { return compression == CompressionRle8 || compression == CompressionRle4; }
 };
 
-// Reads and checks the headers; Undecodable for anything malformed.
-GpStatus readLayout(const ByteReader& file, BmpLayout& layout)
+// Where a DIB's pixels start: after the headers of a file, which say so, or,
+// inside another file, straight after the masks and palette.
+struct PixelStart {
+    bool known = false;
+    std::uint64_t offset = 0;
+};
+
+// Reads and checks the headers of the DIB whose info header starts at
+// `headerStart`; Undecodable for anything malformed. The header's height is
+// `heightDivisor` times the picture's.
+GpStatus readLayout(
+    const ByteReader& file, std::size_t headerStart, PixelStart pixelStart, int heightDivisor, BmpLayout& layout)
 {
-    const auto offset = file.u32(10);
-    const auto headerBytes = file.u32(FileHeaderBytes);
-    if (!offset || !headerBytes || !file.fits(FileHeaderBytes, *headerBytes))
+    const auto headerBytes = file.u32(headerStart);
+    if (!headerBytes || !file.fits(headerStart, *headerBytes))
         return fail(Undecodable);
-    layout.pixelOffset = *offset;
 
     std::uint16_t planes = 0;
+    std::int64_t height = 0;
     if (*headerBytes == CoreHeaderBytes) {
-        layout.width = *file.u16(18);
-        layout.rows = *file.u16(20);
-        planes = *file.u16(22);
-        layout.bitCount = *file.u16(24);
+        layout.width = *file.u16(headerStart + 4);
+        height = *file.u16(headerStart + 6);
+        planes = *file.u16(headerStart + 8);
+        layout.bitCount = *file.u16(headerStart + 10);
         layout.paletteEntryBytes = 3;
-    } else if (*headerBytes >= InfoHeaderBytes) {
-        const std::int32_t height = *file.i32(22);
-        layout.width = *file.i32(18);
-        // Negative heights mark top-down rows; the most negative one has no
-        // positive counterpart.
-        if (height == INT32_MIN)
+        // The core header knows 1, 4, 8 and 24 bits per pixel only.
+        if (layout.bitCount == 16 || layout.bitCount == 32)
             return fail(Undecodable);
+    } else if (*headerBytes >= InfoHeaderBytes) {
+        layout.width = *file.i32(headerStart + 4);
+        height = *file.i32(headerStart + 8);
+        // Negative heights mark top-down rows.
         layout.topDown = height < 0;
-        layout.rows = height < 0 ? -static_cast<std::int64_t>(height) : height;
-        planes = *file.u16(26);
-        layout.bitCount = *file.u16(28);
-        layout.compression = *file.u32(30);
-        layout.pixelsPerMetreX = *file.i32(38);
-        layout.pixelsPerMetreY = *file.i32(42);
-        layout.paletteEntries = *file.u32(46);
+        if (height < 0)
+            height = -height;
+        planes = *file.u16(headerStart + 12);
+        layout.bitCount = *file.u16(headerStart + 14);
+        layout.compression = *file.u32(headerStart + 16);
+        layout.pixelsPerMetreX = *file.i32(headerStart + 24);
+        layout.pixelsPerMetreY = *file.i32(headerStart + 28);
+        layout.paletteEntries = *file.u32(headerStart + 32);
     } else {
         return fail(Undecodable);
     }
-    if (layout.width < 1 || layout.rows < 1 || planes != 1)
+    layout.rows = height / heightDivisor;
+    if (layout.width < 1 || layout.rows < 1 || layout.width > INT32_MAX || layout.rows > INT32_MAX || planes != 1)
         return fail(Undecodable);
 
-    const std::size_t afterHeader = FileHeaderBytes + *headerBytes;
+    const std::uint64_t afterHeader = headerStart + std::uint64_t{*headerBytes};
+    std::uint64_t afterMasks = afterHeader;
+    const std::uint32_t depthColours = layout.bitCount <= 8 ? 1u << layout.bitCount : 0;
     switch (layout.bitCount) {
     case 1:
     case 4:
     case 8:
-        if (layout.compression == CompressionRle8 || layout.compression == CompressionRle4)
-            return fail(NotImplemented);
-        if (layout.compression != CompressionRgb)
+        // Run-length coding has one form per depth, and its rows run from
+        // the bottom only.
+        if (layout.runLengths()) {
+            const unsigned codedDepth = layout.compression == CompressionRle8 ? 8 : 4;
+            if (layout.bitCount != codedDepth || layout.topDown)
+                return fail(Undecodable);
+        } else if (layout.compression != CompressionRgb) {
             return fail(Undecodable);
-        if (layout.paletteEntries == 0 || layout.paletteEntries > (1u << layout.bitCount))
-            layout.paletteEntries = 1u << layout.bitCount;
-        layout.paletteOffset = afterHeader;
-        // Writers often leave the colour count 0 and store fewer colours
-        // than the depth allows: take what lies between header and pixels.
-        if (layout.pixelOffset > layout.paletteOffset) {
-            const std::uint64_t room = (layout.pixelOffset - layout.paletteOffset) / layout.paletteEntryBytes;
-            if (room < layout.paletteEntries)
-                layout.paletteEntries = static_cast<std::uint32_t>(room);
         }
-        if (layout.paletteEntries == 0 ||
-            !file.fits(layout.paletteOffset, std::uint64_t{layout.paletteEntries} * layout.paletteEntryBytes))
-            return fail(Undecodable);
+        if (layout.paletteEntries == 0 || layout.paletteEntries > depthColours)
+            layout.paletteEntries = depthColours;
         break;
     case 16:
     case 24:
@@ -147,32 +159,61 @@ GpStatus readLayout(const ByteReader& file, BmpLayout& layout)
                 layout.blueMask = 0x0000FF;
             }
         } else if ((layout.compression == CompressionBitFields || layout.compression == CompressionAlphaBitFields) &&
-            layout.bitCount != 24) {
-            // Version 2 and later headers hold the masks; a plain info header
-            // is followed by them.
+            layout.bitCount != 24 && *headerBytes != CoreHeaderBytes) {
+            // Version 2 and later headers hold the masks (version 3 and later
+            // the alpha mask too); a plain info header is followed by them.
             const bool inHeader = *headerBytes >= 52;
-            const std::size_t masks = inHeader ? FileHeaderBytes + InfoHeaderBytes : afterHeader;
+            const std::uint64_t masks = inHeader ? headerStart + InfoHeaderBytes : afterHeader;
             const bool withAlpha = inHeader ? *headerBytes >= 56 : layout.compression == CompressionAlphaBitFields;
-            if (!file.fits(masks, withAlpha ? 16 : 12))
+            const std::uint64_t maskBytes = withAlpha ? 16 : 12;
+            if (!file.fits(masks, maskBytes))
                 return fail(Undecodable);
             layout.redMask = *file.u32(masks);
             layout.greenMask = *file.u32(masks + 4);
             layout.blueMask = *file.u32(masks + 8);
             layout.alphaMask = withAlpha ? *file.u32(masks + 12) : 0;
+            if (!inHeader)
+                afterMasks = masks + maskBytes;
         } else {
             return fail(Undecodable);
         }
+        // A palette here is only a hint for displays of fewer colours; it
+        // still sits between the header and the pixels.
+        if (*headerBytes == CoreHeaderBytes || layout.paletteEntries > 256)
+            layout.paletteEntries = 0;
         break;
     default:
         return fail(Undecodable);
     }
 
+    layout.paletteOffset = afterMasks;
+    if (pixelStart.known) {
+        layout.pixelOffset = pixelStart.offset;
+        // Writers often leave the colour count 0 and store fewer colours
+        // than the depth allows: take what lies between header and pixels.
+        if (depthColours && layout.pixelOffset > layout.paletteOffset) {
+            const std::uint64_t room = (layout.pixelOffset - layout.paletteOffset) / layout.paletteEntryBytes;
+            if (room < layout.paletteEntries)
+                layout.paletteEntries = static_cast<std::uint32_t>(room);
+        }
+    } else {
+        layout.pixelOffset = layout.paletteOffset + std::uint64_t{layout.paletteEntries} * layout.paletteEntryBytes;
+    }
+    if (depthColours &&
+        (layout.paletteEntries == 0 ||
+            !file.fits(layout.paletteOffset, std::uint64_t{layout.paletteEntries} * layout.paletteEntryBytes)))
+        return fail(Undecodable);
+
     const auto rowBytes = paddedStride(static_cast<std::uint64_t>(layout.width), layout.bitCount);
-    const auto pixelBytes =
-        rowBytes ? checkedMultiply(*rowBytes, static_cast<std::uint64_t>(layout.rows)) : std::nullopt;
-    if (!pixelBytes || !file.fits(layout.pixelOffset, *pixelBytes))
+    if (!rowBytes)
         return fail(Undecodable);
     layout.rowBytes = *rowBytes;
+    // Coded rows take what they take; the smallest coded picture is one
+    // end-of-bitmap mark.
+    const auto pixelBytes = layout.runLengths() ? std::optional<std::uint64_t>{2}
+                                                : checkedMultiply(*rowBytes, static_cast<std::uint64_t>(layout.rows));
+    if (!pixelBytes || !file.fits(layout.pixelOffset, *pixelBytes))
+        return fail(Undecodable);
     return Ok;
 }
 
@@ -184,14 +225,21 @@ PixelFormat chooseFormat(const BmpLayout& layout, bool& copyRows)
     const bool standardColour =
         layout.redMask == 0xFF0000 && layout.greenMask == 0x00FF00 && layout.blueMask == 0x0000FF;
     switch (layout.bitCount) {
+    case 1:
+        copyRows = true;
+        return PixelFormat1bppIndexed;
+    case 4:
+        copyRows = true;
+        return PixelFormat4bppIndexed;
+    case 8:
+        copyRows = true;
+        return PixelFormat8bppIndexed;
     case 24:
         copyRows = true;
         return PixelFormat24bppRGB;
     case 32:
-        if (standardColour && (layout.alphaMask == 0 || layout.alphaMask == 0xFF000000u)) {
+        if (standardColour && (layout.alphaMask == 0 || layout.alphaMask == 0xFF000000u))
             copyRows = true;
-            return layout.alphaMask ? PixelFormat32bppARGB : PixelFormat32bppRGB;
-        }
         return layout.alphaMask ? PixelFormat32bppARGB : PixelFormat32bppRGB;
     case 16:
         if (layout.alphaMask == 0 && layout.blueMask == 0x001F) {
@@ -210,8 +258,20 @@ PixelFormat chooseFormat(const BmpLayout& layout, bool& copyRows)
     }
 }
 
+// The file's colour table, every entry opaque.
+Palette paletteOf(const ByteReader& file, const BmpLayout& layout)
+{
+    Palette palette;
+    palette.entries.reserve(layout.paletteEntries);
+    for (std::uint32_t index = 0; index < layout.paletteEntries; ++index) {
+        const std::uint8_t* entry = file.at(layout.paletteOffset + index * layout.paletteEntryBytes);
+        palette.entries.push_back(makeArgb(255, entry[2], entry[1], entry[0]));
+    }
+    return palette;
+}
+
 // One file row as straight ARGB, for the layouts that are not copied.
-void convertRow(const ByteReader& file, const BmpLayout& layout, const std::uint8_t* source, ARGB* target)
+void convertRow(const BmpLayout& layout, const Palette& palette, const std::uint8_t* source, ARGB* target)
 {
     const auto width = static_cast<std::size_t>(layout.width);
     if (layout.bitCount <= 8) {
@@ -222,13 +282,7 @@ void convertRow(const ByteReader& file, const BmpLayout& layout, const std::uint
             const std::uint8_t byte = source[x / perByte];
             // The leftmost pixel is in the byte's highest bits.
             const unsigned shift = 8 - bits * (static_cast<unsigned>(x % perByte) + 1);
-            const unsigned index = (byte >> shift) & indexMask;
-            if (index >= layout.paletteEntries) {
-                target[x] = 0xFF000000u;
-                continue;
-            }
-            const std::uint8_t* entry = file.at(layout.paletteOffset + index * layout.paletteEntryBytes);
-            target[x] = makeArgb(255, entry[2], entry[1], entry[0]);
+            target[x] = palette.color((byte >> shift) & indexMask);
         }
         return;
     }
@@ -238,6 +292,81 @@ void convertRow(const ByteReader& file, const BmpLayout& layout, const std::uint
         std::uint32_t pixel = 0;
         std::memcpy(&pixel, source + x * bytes, bytes);
         target[x] = makeArgb(alpha.read(pixel, 255), red.read(pixel, 0), green.read(pixel, 0), blue.read(pixel, 0));
+    }
+}
+
+// Writes palette index `value` at column `x` of an indexed row of 4 or 8
+// bits per pixel.
+void putIndex(std::span<std::uint8_t> row, unsigned bits, std::int64_t x, unsigned value)
+{
+    if (bits == 8) {
+        row[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(value);
+        return;
+    }
+    std::uint8_t& byte = row[static_cast<std::size_t>(x / 2)];
+    byte = x % 2 == 0 ? static_cast<std::uint8_t>((byte & 0x0F) | (value & 0x0F) << 4)
+                      : static_cast<std::uint8_t>((byte & 0xF0) | (value & 0x0F));
+}
+
+// Decodes BI_RLE8 and BI_RLE4 pixels into an indexed surface of the same
+// depth. Runs and absolute runs past the row's end are cut there, a delta
+// past the picture's top ends it, and coded data that stops early leaves
+// the rest of the picture at index 0, as skipped pixels are.
+void decodeRunLengths(std::span<const std::uint8_t> bytes, const BmpLayout& layout, PixelSurface& surface)
+{
+    const bool fourBits = layout.compression == CompressionRle4;
+    const unsigned bits = fourBits ? 4 : 8;
+    const std::int64_t width = layout.width;
+    const std::int64_t rows = layout.rows;
+    std::size_t at = static_cast<std::size_t>(layout.pixelOffset);
+    const std::size_t end = bytes.size();
+    std::int64_t x = 0;
+    std::int64_t fileRow = 0; // counted from the bottom
+    std::span<std::uint8_t> row;
+    auto currentRow = [&]() {
+        if (row.empty())
+            row = surface.writableRow(static_cast<int>(rows - 1 - fileRow));
+        return row;
+    };
+    while (fileRow < rows && end - at >= 2) {
+        const unsigned count = bytes[at];
+        const unsigned code = bytes[at + 1];
+        at += 2;
+        if (count > 0) {
+            // An encoded run: `count` pixels of one index, or of the two
+            // indices of `code` in turn.
+            const std::span<std::uint8_t> target = currentRow();
+            for (unsigned index = 0; index < count && x < width; ++index, ++x)
+                putIndex(target, bits, x, fourBits ? (index % 2 == 0 ? code >> 4 : code & 0x0F) : code);
+            continue;
+        }
+        if (code == 0) { // end of line
+            ++fileRow;
+            x = 0;
+            row = {};
+        } else if (code == 1) { // end of bitmap
+            return;
+        } else if (code == 2) { // delta: right and up from here
+            if (end - at < 2)
+                return;
+            x = std::min<std::int64_t>(x + bytes[at], width);
+            if (bytes[at + 1]) {
+                fileRow += bytes[at + 1];
+                row = {};
+            }
+            at += 2;
+        } else {
+            // An absolute run of `code` indices, padded to a 16-bit boundary.
+            const std::size_t dataBytes = fourBits ? (code + 1) / 2 : code;
+            if (end - at < dataBytes)
+                return;
+            const std::span<std::uint8_t> target = currentRow();
+            for (unsigned index = 0; index < code && x < width; ++index, ++x) {
+                const std::uint8_t byte = bytes[at + (fourBits ? index / 2 : index)];
+                putIndex(target, bits, x, fourBits ? (index % 2 == 0 ? byte >> 4 : byte & 0x0F) : byte);
+            }
+            at += std::min(end - at, dataBytes + dataBytes % 2);
+        }
     }
 }
 
@@ -260,15 +389,51 @@ void put32(std::uint8_t* at, std::uint32_t value)
     put16(at + 2, value >> 16);
 }
 
+// The first `count` bytes of `value`, least significant first: B, G, R, A
+// of a colour.
+void put32Bytes(std::uint8_t* at, std::uint32_t value, unsigned count)
+{
+    for (unsigned index = 0; index < count; ++index)
+        at[index] = static_cast<std::uint8_t>(value >> (8 * index));
+}
+
+// The depth a bitmap of each format is written at; 0 for a format the file
+// cannot hold.
+struct FileDepth {
+    unsigned bitCount;
+    bool indexed;
+};
+
+FileDepth fileDepthOf(PixelFormat format)
+{
+    switch (format) {
+    case PixelFormat1bppIndexed:
+        return {1, true};
+    case PixelFormat4bppIndexed:
+        return {4, true};
+    case PixelFormat8bppIndexed:
+        return {8, true};
+    case PixelFormat24bppRGB:
+    case PixelFormat48bppRGB:
+        return {24, false};
+    case PixelFormat16bppGrayScale:
+        // The platform's BMP encoder has no way to write 16-bit grey.
+        return {0, false};
+    default:
+        return {32, false};
+    }
+}
+
 } // namespace
 
 GpStatus decodeBmp(std::span<const std::uint8_t> bytes, std::unique_ptr<Bitmap>& result)
 {
     const ByteReader file(bytes);
-    BmpLayout layout;
-    ENGINE_PROPAGATE(readLayout(file, layout));
-    if (layout.width > INT32_MAX || layout.rows > INT32_MAX)
+    const auto offset = file.u32(10);
+    if (!offset)
         return fail(Undecodable);
+    BmpLayout layout;
+    ENGINE_PROPAGATE(readLayout(file, FileHeaderBytes, PixelStart{true, *offset}, 1, layout));
 
     bool copyRows = false;
     const PixelFormatDescriptor& format = pixelFormat(chooseFormat(layout, copyRows));
@@ -276,23 +441,59 @@ GpStatus decodeBmp(std::span<const std::uint8_t> bytes, std::unique_ptr<Bitmap>&
     const int rows = static_cast<int>(layout.rows);
     std::shared_ptr<PixelSurface> surface;
     ENGINE_PROPAGATE(PixelSurface::allocate(width, rows, format, surface));
+    const Palette palette = paletteOf(file, layout);
+    if (layout.bitCount <= 8)
+        surface->setPalette(palette);
 
-    std::vector<ARGB> converted(copyRows ? 0 : static_cast<std::size_t>(width));
-    const std::size_t copiedBytes = static_cast<std::size_t>(width) * format.bytesPerPixel();
-    for (int fileRow = 0; fileRow < rows; ++fileRow) {
-        const std::uint8_t* source = file.at(layout.pixelOffset + fileRow * layout.rowBytes);
-        const int y = layout.topDown ? fileRow : rows - 1 - fileRow;
-        // Every byte of the row is written below.
-        std::uint8_t* target = surface->overwriteRow(y).data();
-        if (copyRows) {
-            std::memcpy(target, source, copiedBytes);
-        } else {
-            convertRow(file, layout, source, converted.data());
-            storeRow(format, converted.data(), target, width);
+    if (layout.runLengths()) {
+        decodeRunLengths(bytes, layout, *surface);
+    } else {
+        std::vector<ARGB> converted(copyRows ? 0 : static_cast<std::size_t>(width));
+        const std::size_t copiedBytes = surface->rowBytes();
+        for (int fileRow = 0; fileRow < rows; ++fileRow) {
+            const std::uint8_t* source = file.at(layout.pixelOffset + fileRow * layout.rowBytes);
+            const int y = layout.topDown ? fileRow : rows - 1 - fileRow;
+            // Every byte of the row is written below.
+            std::uint8_t* target = surface->overwriteRow(y).data();
+            if (copyRows) {
+                std::memcpy(target, source, copiedBytes);
+            } else {
+                convertRow(layout, palette, source, converted.data());
+                storeRow(format, converted.data(), target, width);
+            }
         }
     }
     result = std::make_unique<Bitmap>(std::move(surface), image_format::BMP, resolutionOf(layout.pixelsPerMetreX),
         resolutionOf(layout.pixelsPerMetreY));
+    return Ok;
+}
+
+GpStatus readDibPixels(std::span<const std::uint8_t> dib, int heightDivisor, bool fourthByteIsAlpha, DibPixels& result)
+{
+    const ByteReader file(dib);
+    BmpLayout layout;
+    ENGINE_PROPAGATE(readLayout(file, 0, PixelStart{}, heightDivisor, layout));
+    if (layout.runLengths())
+        return fail(Undecodable);
+    if (fourthByteIsAlpha && layout.bitCount == 32 && layout.compression == CompressionRgb)
+        layout.alphaMask = 0xFF000000u;
+    const auto pixelBytes = checkedMultiply(
+        static_cast<std::uint64_t>(layout.width) * static_cast<std::uint64_t>(layout.rows), sizeof(ARGB));
+    if (!pixelBytes || *pixelBytes > INT32_MAX)
+        return fail(OutOfMemory);
+
+    const Palette palette = paletteOf(file, layout);
+    const auto width = static_cast<std::size_t>(layout.width);
+    const auto rows = static_cast<std::size_t>(layout.rows);
+    std::vector<ARGB> pixels(width * rows);
+    for (std::size_t fileRow = 0; fileRow < rows; ++fileRow) {
+        const std::size_t y = layout.topDown ? fileRow : rows - 1 - fileRow;
+        convertRow(layout, palette, file.at(layout.pixelOffset + fileRow * layout.rowBytes), pixels.data() + y * width);
+    }
+    result.width = static_cast<int>(layout.width);
+    result.height = static_cast<int>(layout.rows);
+    result.rows = std::move(pixels);
+    result.pixelsEnd = static_cast<std::size_t>(layout.pixelOffset + layout.rowBytes * rows);
     return Ok;
 }
 
@@ -302,47 +503,66 @@ GpStatus encodeBmp(Bitmap& bitmap, ByteSink& sink)
     const PixelFormatDescriptor& format = surface.format();
     const int width = surface.width();
     const int height = surface.height();
-    const unsigned bitCount = format.code == PixelFormat24bppRGB ? 24 : 32;
-    const auto rowBytes = paddedStride(static_cast<std::uint64_t>(width), bitCount);
+    const FileDepth depth = fileDepthOf(format.code);
+    if (depth.bitCount == 0)
+        return fail(InvalidParameter);
+    std::vector<ARGB> colours;
+    if (depth.indexed) {
+        colours = Palette::forConversion(surface.palette(), format.code).entries;
+        colours.resize(std::min<std::size_t>(colours.size(), std::size_t{1} << depth.bitCount));
+    }
+    const std::size_t paletteBytes = colours.size() * 4;
+    const std::size_t pixelOffset = FileHeaderBytes + InfoHeaderBytes + paletteBytes;
+    const auto rowBytes = paddedStride(static_cast<std::uint64_t>(width), depth.bitCount);
     const auto imageBytes = rowBytes ? checkedMultiply(*rowBytes, static_cast<std::uint64_t>(height)) : std::nullopt;
-    const auto fileBytes = imageBytes ? checkedAdd(*imageBytes, FileHeaderBytes + InfoHeaderBytes) : std::nullopt;
+    const auto fileBytes = imageBytes ? checkedAdd(*imageBytes, pixelOffset) : std::nullopt;
     if (!fileBytes || *fileBytes > UINT32_MAX)
         return fail(ValueOverflow);
 
-    std::uint8_t header[FileHeaderBytes + InfoHeaderBytes] = {};
+    std::vector<std::uint8_t> header(pixelOffset, 0);
     header[0] = 'B';
     header[1] = 'M';
-    put32(header + 2, static_cast<std::uint32_t>(*fileBytes));
-    put32(header + 10, FileHeaderBytes + InfoHeaderBytes);
-    std::uint8_t* info = header + FileHeaderBytes;
+    put32(&header[2], static_cast<std::uint32_t>(*fileBytes));
+    put32(&header[10], static_cast<std::uint32_t>(pixelOffset));
+    std::uint8_t* info = &header[FileHeaderBytes];
     put32(info + 0, InfoHeaderBytes);
     put32(info + 4, static_cast<std::uint32_t>(width));
     put32(info + 8, static_cast<std::uint32_t>(height)); // positive: rows bottom-up
     put16(info + 12, 1);
-    put16(info + 14, bitCount);
+    put16(info + 14, depth.bitCount);
     put32(info + 16, CompressionRgb);
     put32(info + 20, static_cast<std::uint32_t>(*imageBytes));
     put32(info + 24, static_cast<std::uint32_t>(std::lround(bitmap.horizontalResolution() / MetresPerInch)));
     put32(info + 28, static_cast<std::uint32_t>(std::lround(bitmap.verticalResolution() / MetresPerInch)));
-    ENGINE_PROPAGATE(sink.write(header, sizeof header));
+    put32(info + 32, static_cast<std::uint32_t>(colours.size()));
+    // Palette entries are B, G, R and a reserved zero: alpha is dropped.
+    for (std::size_t index = 0; index < colours.size(); ++index)
+        put32(&header[FileHeaderBytes + InfoHeaderBytes + index * 4], colours[index] & 0x00FFFFFFu);
+    ENGINE_PROPAGATE(sink.write(header.data(), header.size()));
 
-    // ARGB and RGB rows are already what the file holds: they go out
-    // straight from the pixels, with no copy of the image (a row that is
-    // still a plain background goes out from one row made for it).
+    // Rows whose bytes are already what the file holds go out straight from
+    // the pixels, with no copy of the image (a row that is still a plain
+    // background goes out from one row made for it).
     const bool direct = format.code == PixelFormat32bppARGB || format.code == PixelFormat32bppRGB;
     std::vector<std::uint8_t> row(direct ? 0 : static_cast<std::size_t>(*rowBytes));
+    std::vector<ARGB> colourRow(depth.indexed || direct ? 0 : static_cast<std::size_t>(width));
     for (int y = height - 1; y >= 0; --y) {
         if (direct) {
             ENGINE_PROPAGATE(sink.write(surface.readRow(y), static_cast<std::size_t>(*rowBytes)));
             continue;
         }
-        // Any other format is read through the surface's own palette: an
-        // indexed bitmap's colours are its palette's, not its format's
-        // standard ones.
-        if (bitCount == 24)
-            std::memcpy(row.data(), surface.readRow(y), static_cast<std::size_t>(width) * 3);
-        else
-            surface.readPixels(y, 0, width, reinterpret_cast<ARGB*>(row.data()));
+        if (depth.indexed || format.code == PixelFormat24bppRGB) {
+            // Indices and 24-bit colours keep their bytes; the padding is zero.
+            std::memcpy(row.data(), surface.readRow(y), surface.rowBytes());
+        } else {
+            // Any other format is read as straight ARGB and written as the
+            // file's B, G, R (and A) bytes.
+            surface.readPixels(y, 0, width, colourRow.data());
+            const unsigned bytesPerPixel = depth.bitCount / 8;
+            for (int x = 0; x < width; ++x)
+                put32Bytes(&row[static_cast<std::size_t>(x) * bytesPerPixel], colourRow[static_cast<std::size_t>(x)],
+                    bytesPerPixel);
+        }
         ENGINE_PROPAGATE(sink.write(row.data(), row.size()));
     }
     return Ok;
