@@ -305,5 +305,55 @@ TEST_F(ImageFilesEngineTest, AThumbnailHasTheAskedSize)
     EXPECT_EQ(thumbnail.GetHeight(), 4u);
 }
 
+// A TIFF of pages begun by a multi-frame save, continued by SaveAddImage and
+// ended by SaveAdd, loads back with every page's size and colour.
+TEST_F(ImageFilesEngineTest, PagesAddedToATiffLoadBackOneByOne)
+{
+    constexpr std::uint32_t MultiFrame = 18;
+    constexpr std::uint32_t Flush = 20;
+    constexpr std::uint32_t FrameDimensionPage = 23;
+    struct Page {
+        std::int32_t width, height;
+        ARGB colour;
+    };
+    const Page pages[] = {{10, 20, 0xFFFF0000}, {30, 15, 0xFF00FF00}, {7, 9, 0xFF0000FF}};
+    std::vector<Bitmap> bitmaps(std::size(pages));
+    for (std::size_t at = 0; at < std::size(pages); ++at) {
+        ASSERT_TRUE(bitmaps[at].Create(pages[at].width, pages[at].height));
+        for (std::int32_t y = 0; y < pages[at].height; ++y)
+            for (std::int32_t x = 0; x < pages[at].width; ++x)
+                ASSERT_TRUE(bitmaps[at].SetPixel(x, y, pages[at].colour));
+    }
+    ScratchFolder folder;
+    const std::string name = folder.file("pages.tif");
+    const EncoderParameterSet begin = LongParameter(SaveFlagCategory, MultiFrame);
+    const EncoderParameterSet next = LongParameter(SaveFlagCategory, FrameDimensionPage);
+    const EncoderParameterSet end = LongParameter(SaveFlagCategory, Flush);
+    EXPECT_FALSE(bitmaps[0].SaveAdd(end)) << "no multi-frame save has begun";
+    EXPECT_EQ(LastStatus, Win32Error);
+    ASSERT_TRUE(bitmaps[0].SaveToFile(name, TiffFormat, &begin)) << "status " << LastStatus;
+    ASSERT_TRUE(bitmaps[0].SaveAddImage(bitmaps[1], next)) << "status " << LastStatus;
+    ASSERT_TRUE(bitmaps[0].SaveAddImage(bitmaps[2], next)) << "status " << LastStatus;
+    ASSERT_TRUE(bitmaps[0].SaveAdd(end)) << "status " << LastStatus;
+    EXPECT_FALSE(bitmaps[0].SaveAddImage(bitmaps[1], next)) << "the save has ended";
+    EXPECT_EQ(LastStatus, Win32Error);
+
+    Bitmap loaded;
+    ASSERT_TRUE(loaded.LoadFromFile(name)) << "status " << LastStatus;
+    std::vector<std::string> dimensions;
+    ASSERT_EQ(loaded.GetFrameDimensionsList(dimensions), 1u);
+    EXPECT_EQ(dimensions[0], PageDimension);
+    ASSERT_EQ(loaded.GetFrameCount(PageDimension), std::size(pages));
+    for (std::uint32_t at = 0; at < std::size(pages); ++at) {
+        SCOPED_TRACE(at);
+        ASSERT_TRUE(loaded.SelectActiveFrame(PageDimension, at)) << "status " << LastStatus;
+        EXPECT_EQ(loaded.GetWidth(), static_cast<std::uint32_t>(pages[at].width));
+        EXPECT_EQ(loaded.GetHeight(), static_cast<std::uint32_t>(pages[at].height));
+        EXPECT_EQ(loaded.GetPixel(pages[at].width - 1, pages[at].height - 1), pages[at].colour);
+    }
+    EXPECT_FALSE(loaded.SelectActiveFrame(PageDimension, 3));
+    EXPECT_EQ(LastStatus, InvalidParameter);
+}
+
 } // namespace
 } // namespace quillory
