@@ -2,6 +2,7 @@
 
 #include "codecs/bmp_codec.h"
 #include "codecs/gif_codec.h"
+#include "codecs/ico_codec.h"
 #include "codecs/jpeg_codec.h"
 #include "codecs/png_codec.h"
 #include "codecs/tiff_codec.h"
@@ -93,7 +94,7 @@ const Codec codecs[] = {
     {codecClassId(0x557CF406), image_format::PNG, u"Built-in PNG Codec", u"PNG", u"*.PNG", u"image/png", BothWays, 1, 8,
         pngPattern, pngMask, decodePng, encodePng},
     {codecClassId(0x557CF407), image_format::Icon, u"Built-in ICO Codec", u"ICO", u"*.ICO", u"image/x-icon", DecodeOnly,
-        1, 4, icoPattern, icoMask, nullptr, nullptr},
+        1, 4, icoPattern, icoMask, decodeIco, nullptr},
 };
 
 } // namespace
