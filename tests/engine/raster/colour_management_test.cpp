@@ -3,11 +3,14 @@
 #include "codecs/png_codec.h"
 #include "engine_fixture.h"
 #include "image/bitmap.h"
+#include "memory_streams.h"
 #include "pixel_expectations.h"
 
 #include <lcms2.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -214,6 +217,76 @@ TEST_F(ColourManagement, LockedBitmapIsRefused)
     ASSERT_EQ(bitmap->lockBits(nullptr, ImageLockModeRead, PixelFormat24bppRGB, data), Ok);
     EXPECT_EQ(engine::convertToSrgb(*bitmap), WrongState);
     EXPECT_EQ(bitmap->unlockBits(data), Ok);
+}
+
+// The colour-managed loading routines convert a picture with a profile; the
+// plain ones keep its samples. A linear 0x80 is 0xBC in sRGB.
+TEST_F(ColourManagement, OnlyTheColourManagedLoadsConvert)
+{
+    std::unique_ptr<engine::Bitmap> bitmap;
+    ASSERT_EQ(engine::Bitmap::create(1, 1, 0, PixelFormat24bppRGB, nullptr, bitmap), Ok);
+    const ARGB pixel = 0xFF808080;
+    bitmap->surface().writePixels(0, 0, 1, &pixel);
+    bitmap->propertyItems().set(
+        engine::StoredProperty{engine::IccProfileTag, PropertyTagTypeUndefined, linearRgbProfile()});
+    engine::MemorySink sink;
+    ASSERT_EQ(engine::encodePng(*bitmap, sink), Ok);
+    const Bytes file = sink.bytes();
+    const std::filesystem::path path = std::filesystem::temp_directory_path() /
+        ("quillory-icm-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".png");
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    const std::u16string name = path.u16string();
+    const WCHAR* wideName = reinterpret_cast<const WCHAR*>(name.c_str());
+
+    using Load = GpStatus (*)(const Bytes&, const WCHAR*, GpImage**);
+    const struct {
+        const char* routine;
+        Load load;
+        ARGB expected;
+    } cases[] = {
+        {"GdipLoadImageFromStream",
+            [](const Bytes& bytes, const WCHAR*, GpImage** image) {
+                raster_test::MemoryStream stream(bytes);
+                return GdipLoadImageFromStream(stream.get(), image);
+            },
+            0xFF808080},
+        {"GdipLoadImageFromStreamICM",
+            [](const Bytes& bytes, const WCHAR*, GpImage** image) {
+                raster_test::MemoryStream stream(bytes);
+                return GdipLoadImageFromStreamICM(stream.get(), image);
+            },
+            0xFFBCBCBC},
+        {"GdipCreateBitmapFromStreamICM",
+            [](const Bytes& bytes, const WCHAR*, GpImage** image) {
+                raster_test::MemoryStream stream(bytes);
+                return GdipCreateBitmapFromStreamICM(stream.get(), reinterpret_cast<GpBitmap**>(image));
+            },
+            0xFFBCBCBC},
+        {"GdipLoadImageFromFile",
+            [](const Bytes&, const WCHAR* filename, GpImage** image) { return GdipLoadImageFromFile(filename, image); },
+            0xFF808080},
+        {"GdipLoadImageFromFileICM",
+            [](const Bytes&, const WCHAR* filename, GpImage** image) {
+                return GdipLoadImageFromFileICM(filename, image);
+            },
+            0xFFBCBCBC},
+        {"GdipCreateBitmapFromFileICM",
+            [](const Bytes&, const WCHAR* filename, GpImage** image) {
+                return GdipCreateBitmapFromFileICM(filename, reinterpret_cast<GpBitmap**>(image));
+            },
+            0xFFBCBCBC},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.routine);
+        GpImage* image = nullptr;
+        ASSERT_EQ(row.load(file, wideName, &image), Ok);
+        ARGB seen = 0;
+        EXPECT_EQ(GdipBitmapGetPixel(reinterpret_cast<GpBitmap*>(image), 0, 0, &seen), Ok);
+        EXPECT_TRUE(within(seen, row.expected, 1));
+        EXPECT_EQ(GdipDisposeImage(image), Ok);
+    }
+    std::filesystem::remove(path);
 }
 
 } // namespace

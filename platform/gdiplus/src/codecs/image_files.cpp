@@ -1,6 +1,7 @@
 #include "codecs/image_files.h"
 
 #include "codecs/codec_table.h"
+#include "codecs/colour_management.h"
 #include "codecs/file_path.h"
 #include "codecs/file_sink.h"
 #include "codecs/memory_sink.h"
@@ -17,14 +18,19 @@ namespace engine {
 
 namespace {
 
-GpStatus decode(const std::vector<std::uint8_t>& file, std::unique_ptr<Bitmap>& result)
+GpStatus decode(const std::vector<std::uint8_t>& file, ColourHandling colours, std::unique_ptr<Bitmap>& result)
 {
     const Codec* decoder = findDecoder(file);
     if (!decoder)
         return fail(OutOfMemory);
     if (!decoder->decode)
         return fail(NotImplemented);
-    return decoder->decode(file, result);
+    std::unique_ptr<Bitmap> decoded;
+    ENGINE_PROPAGATE(decoder->decode(file, decoded));
+    if (colours == ColourHandling::ToSrgb)
+        ENGINE_PROPAGATE(convertToSrgb(*decoded));
+    result = std::move(decoded);
+    return Ok;
 }
 
 // The encoder `clsid` names and the bitmap `image` is, or the status
@@ -85,26 +91,26 @@ GpStatus endSave(Image& image)
 
 } // namespace
 
-GpStatus loadImage(IStream* stream, std::unique_ptr<Bitmap>& result)
+GpStatus loadImage(IStream* stream, std::unique_ptr<Bitmap>& result, ColourHandling colours)
 {
     if (!stream)
         return fail(InvalidParameter);
     std::vector<std::uint8_t> file;
     ENGINE_PROPAGATE(readWholeStream(stream, file));
     std::unique_ptr<Bitmap> decoded;
-    ENGINE_PROPAGATE(decode(file, decoded));
+    ENGINE_PROPAGATE(decode(file, colours, decoded));
     decoded->holdStream(stream);
     result = std::move(decoded);
     return Ok;
 }
 
-GpStatus loadImage(const WCHAR* filename, std::unique_ptr<Bitmap>& result)
+GpStatus loadImage(const WCHAR* filename, std::unique_ptr<Bitmap>& result, ColourHandling colours)
 {
     std::string path;
     ENGINE_PROPAGATE(pathFromWide(filename, path));
     std::vector<std::uint8_t> file;
     ENGINE_PROPAGATE(readWholeFile(path, file));
-    return decode(file, result);
+    return decode(file, colours, result);
 }
 
 GpStatus saveImage(Image& image, IStream* stream, const CLSID* encoder, const EncoderParameters* parameters)

@@ -12,6 +12,11 @@
 
 namespace engine {
 
+// What loading does with the colours of a picture that carries an ICC
+// profile: keep the samples as the file stores them, or convert them to sRGB
+// as the profile says (the colour-managed loads).
+enum class ColourHandling { AsStored, ToSrgb };
+
 // Decodes the bytes of `stream` from its current position to its end. The
 // bitmap is decoded at once, so it never reads the stream again; it holds a
 // reference to the stream all the same (AddRef now, Release when it is
@@ -21,12 +26,14 @@ namespace engine {
 // cannot make an image from; NotImplemented for a format whose decoder is
 // not written yet; otherwise the reader's or decoder's failure. On failure
 // `result` is left as it was.
-GpStatus loadImage(IStream* stream, std::unique_ptr<Bitmap>& result);
+GpStatus loadImage(
+    IStream* stream, std::unique_ptr<Bitmap>& result, ColourHandling colours = ColourHandling::AsStored);
 
 // The same for the file named `filename` (NUL-terminated UTF-16):
 // InvalidParameter for a null name or one that is not valid UTF-16,
 // FileNotFound, AccessDenied, as the file system answers.
-GpStatus loadImage(const WCHAR* filename, std::unique_ptr<Bitmap>& result);
+GpStatus loadImage(
+    const WCHAR* filename, std::unique_ptr<Bitmap>& result, ColourHandling colours = ColourHandling::AsStored);
 
 // Encodes `image` with the encoder whose class id is `encoder`, from the
 // stream's current position, following the caller's encoder `parameters`

@@ -9,6 +9,7 @@
 #include <gdiplus/flat_api.h>
 
 using engine::Bitmap;
+using engine::ColourHandling;
 using engine::createChecked;
 using engine::loadImage;
 using engine::withObject;
@@ -20,10 +21,10 @@ GpStatus GdipCreateBitmapFromFile(const WCHAR* filename, GpBitmap** bitmap)
     return createChecked<Bitmap>(bitmap, [&](std::unique_ptr<Bitmap>& made) { return loadImage(filename, made); });
 }
 
-// Colour management changes nothing for the formats decoded so far.
 GpStatus GdipCreateBitmapFromFileICM(const WCHAR* filename, GpBitmap** bitmap)
 {
-    return GdipCreateBitmapFromFile(filename, bitmap);
+    return createChecked<Bitmap>(
+        bitmap, [&](std::unique_ptr<Bitmap>& made) { return loadImage(filename, made, ColourHandling::ToSrgb); });
 }
 
 GpStatus GdipCreateBitmapFromStream(IStream* stream, GpBitmap** bitmap)
@@ -33,7 +34,8 @@ GpStatus GdipCreateBitmapFromStream(IStream* stream, GpBitmap** bitmap)
 
 GpStatus GdipCreateBitmapFromStreamICM(IStream* stream, GpBitmap** bitmap)
 {
-    return GdipCreateBitmapFromStream(stream, bitmap);
+    return createChecked<Bitmap>(
+        bitmap, [&](std::unique_ptr<Bitmap>& made) { return loadImage(stream, made, ColourHandling::ToSrgb); });
 }
 
 GpStatus GdipCreateBitmapFromScan0(

@@ -10,6 +10,7 @@
 
 using engine::Bitmap;
 using engine::cloneObject;
+using engine::ColourHandling;
 using engine::createChecked;
 using engine::deleteObject;
 using engine::encoderParameterList;
@@ -30,11 +31,11 @@ GpStatus GdipLoadImageFromFile(const WCHAR* filename, GpImage** image)
     return createChecked<Bitmap>(image, [&](std::unique_ptr<Bitmap>& made) { return loadImage(filename, made); });
 }
 
-// Colour management changes nothing for the formats decoded so far: none of
-// them carries a profile the decoders read.
 GpStatus GdipLoadImageFromFileICM(const WCHAR* filename, GpImage** image)
 {
-    return GdipLoadImageFromFile(filename, image);
+    return createChecked<Bitmap>(image, [&](std::unique_ptr<Bitmap>& made) {
+        return loadImage(filename, made, ColourHandling::ToSrgb);
+    });
 }
 
 GpStatus GdipLoadImageFromStream(IStream* stream, GpImage** image)
@@ -44,7 +45,8 @@ GpStatus GdipLoadImageFromStream(IStream* stream, GpImage** image)
 
 GpStatus GdipLoadImageFromStreamICM(IStream* stream, GpImage** image)
 {
-    return GdipLoadImageFromStream(stream, image);
+    return createChecked<Bitmap>(
+        image, [&](std::unique_ptr<Bitmap>& made) { return loadImage(stream, made, ColourHandling::ToSrgb); });
 }
 
 GpStatus GdipCloneImage(GpImage* image, GpImage** cloneImage)
