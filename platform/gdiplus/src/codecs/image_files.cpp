@@ -18,7 +18,7 @@ namespace engine {
 
 namespace {
 
-GpStatus decode(const std::vector<std::uint8_t>& file, ColourHandling colours, std::unique_ptr<Bitmap>& result)
+GpStatus decode(const ReadBytes& file, ColourHandling colours, std::unique_ptr<Bitmap>& result)
 {
     const Codec* decoder = findDecoder(file);
     if (!decoder)
@@ -95,7 +95,7 @@ GpStatus loadImage(IStream* stream, std::unique_ptr<Bitmap>& result, ColourHandl
 {
     if (!stream)
         return fail(InvalidParameter);
-    std::vector<std::uint8_t> file;
+    ReadBytes file;
     ENGINE_PROPAGATE(readWholeStream(stream, file));
     std::unique_ptr<Bitmap> decoded;
     ENGINE_PROPAGATE(decode(file, colours, decoded));
@@ -108,7 +108,7 @@ GpStatus loadImage(const WCHAR* filename, std::unique_ptr<Bitmap>& result, Colou
 {
     std::string path;
     ENGINE_PROPAGATE(pathFromWide(filename, path));
-    std::vector<std::uint8_t> file;
+    ReadBytes file;
     ENGINE_PROPAGATE(readWholeFile(path, file));
     return decode(file, colours, result);
 }

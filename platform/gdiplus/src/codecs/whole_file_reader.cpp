@@ -3,6 +3,7 @@
 #include "core/checked_size.h"
 #include "core/failure.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -24,17 +25,23 @@ struct Descriptor {
     }
 };
 
-// Appends what `readChunk` reads, a chunk at a time, until it reads nothing.
-// `readChunk(buffer, got)` fills up to ChunkBytes at `buffer`, sets `got` and
-// answers Ok, or answers the failure. The limit is checked after every chunk,
-// so a source that never ends cannot grow the buffer without bound.
-template <typename ReadChunk> GpStatus appendUntilEnd(std::vector<std::uint8_t>& contents, ReadChunk readChunk)
+// Appends what `readSome` reads until it reads nothing. `readSome(buffer,
+// wanted, got)` fills up to `wanted` bytes at `buffer`, sets `got` and
+// answers Ok, or answers the failure. `expected` is what the source says it
+// holds (0 when it cannot say): that much is asked for in one read, into a
+// buffer sized once with room for the read that finds the end, so a large
+// file is neither cleared nor moved while it is read. The limit is checked
+// after every read, so a source that never ends cannot grow the buffer
+// without bound.
+template <typename ReadSome> GpStatus appendUntilEnd(ReadBytes& contents, std::size_t expected, ReadSome readSome)
 {
+    contents.reserve(expected + ChunkBytes);
     for (;;) {
         const std::size_t used = contents.size();
-        contents.resize(used + ChunkBytes);
+        const std::size_t wanted = used < expected ? expected - used : ChunkBytes;
+        contents.resize(used + wanted);
         std::size_t got = 0;
-        ENGINE_PROPAGATE(readChunk(contents.data() + used, got));
+        ENGINE_PROPAGATE(readSome(contents.data() + used, wanted, got));
         contents.resize(used + got);
         if (got == 0)
             return Ok;
@@ -45,7 +52,7 @@ template <typename ReadChunk> GpStatus appendUntilEnd(std::vector<std::uint8_t>&
 
 } // namespace
 
-GpStatus readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes)
+GpStatus readWholeFile(const std::string& path, ReadBytes& bytes)
 {
     Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
     if (file.value < 0) {
@@ -65,27 +72,28 @@ GpStatus readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes
         return fail(Win32Error);
     if (static_cast<std::uint64_t>(status.st_size) > MaximumBlockBytes)
         return fail(OutOfMemory);
-    std::vector<std::uint8_t> contents;
-    contents.reserve(static_cast<std::size_t>(status.st_size));
-    ENGINE_PROPAGATE(appendUntilEnd(contents, [&](std::uint8_t* buffer, std::size_t& got) -> GpStatus {
-        for (;;) {
-            const ssize_t result = ::read(file.value, buffer, ChunkBytes);
-            if (result >= 0) {
-                got = static_cast<std::size_t>(result);
-                return Ok;
+    ReadBytes contents;
+    const auto expected = static_cast<std::size_t>(status.st_size);
+    ENGINE_PROPAGATE(
+        appendUntilEnd(contents, expected, [&](std::uint8_t* buffer, std::size_t wanted, std::size_t& got) -> GpStatus {
+            for (;;) {
+                const ssize_t result = ::read(file.value, buffer, wanted);
+                if (result >= 0) {
+                    got = static_cast<std::size_t>(result);
+                    return Ok;
+                }
+                if (errno != EINTR)
+                    return fail(Win32Error);
             }
-            if (errno != EINTR)
-                return fail(Win32Error);
-        }
-    }));
+        }));
     bytes = std::move(contents);
     return Ok;
 }
 
-GpStatus readWholeStream(IStream* stream, std::vector<std::uint8_t>& bytes)
+GpStatus readWholeStream(IStream* stream, ReadBytes& bytes)
 {
-    std::vector<std::uint8_t> contents;
     // A stream that knows its length lets the buffer be sized once.
+    std::size_t expected = 0;
     STATSTG status{};
     ULARGE_INTEGER position{};
     if (stream->lpVtbl->Stat(stream, &status, STATFLAG_NONAME) >= 0 &&
@@ -94,15 +102,18 @@ GpStatus readWholeStream(IStream* stream, std::vector<std::uint8_t>& bytes)
         const std::uint64_t left = status.cbSize.QuadPart - position.QuadPart;
         if (left > MaximumBlockBytes)
             return fail(OutOfMemory);
-        contents.reserve(static_cast<std::size_t>(left));
+        expected = static_cast<std::size_t>(left);
     }
-    ENGINE_PROPAGATE(appendUntilEnd(contents, [&](std::uint8_t* buffer, std::size_t& got) -> GpStatus {
-        ULONG count = 0;
-        if (stream->lpVtbl->Read(stream, buffer, ChunkBytes, &count) < 0)
-            return fail(Win32Error);
-        got = count;
-        return Ok;
-    }));
+    ReadBytes contents;
+    ENGINE_PROPAGATE(
+        appendUntilEnd(contents, expected, [&](std::uint8_t* buffer, std::size_t wanted, std::size_t& got) -> GpStatus {
+            ULONG count = 0;
+            if (stream->lpVtbl->Read(stream, buffer, static_cast<ULONG>(wanted), &count) < 0)
+                return fail(Win32Error);
+            // A stream claiming more than it was asked for wrote no more.
+            got = std::min<std::size_t>(count, wanted);
+            return Ok;
+        }));
     bytes = std::move(contents);
     return Ok;
 }
