@@ -361,6 +361,31 @@ UINT16 densityOf(float resolution)
     return static_cast<UINT16>(std::clamp(std::lround(resolution), 1L, 65535L));
 }
 
+// How the rows reach libjpeg: the surface's own rows where their bytes are
+// already a layout it reads (no copy), else each row converted to straight
+// ARGB words, which lie in memory as B, G, R, A and are read skipping the
+// alpha byte, or to one byte a pixel for grey.
+struct RowFeed {
+    J_COLOR_SPACE space;
+    int components;
+    bool stored;
+};
+
+RowFeed rowFeedFor(const PixelFormatDescriptor& format)
+{
+    if (format.gray)
+        return {JCS_GRAYSCALE, 1, false};
+    switch (format.code) {
+    case PixelFormat32bppRGB:
+    case PixelFormat32bppARGB:
+        return {JCS_EXT_BGRX, 4, true};
+    case PixelFormat24bppRGB:
+        return {JCS_EXT_BGR, 3, true};
+    default:
+        return {JCS_EXT_BGRX, 4, false};
+    }
+}
+
 // Sets up the compressor for `surface` and writes `exif` (an APP1 payload,
 // or nothing); libjpeg's failures jump back here.
 bool start(Compressor& jpeg, const PixelSurface& surface, const JpegSettings& settings, float horizontal,
@@ -371,11 +396,9 @@ bool start(Compressor& jpeg, const PixelSurface& surface, const JpegSettings& se
     jpeg_mem_dest(&jpeg.info, &jpeg.file, &jpeg.fileSize);
     jpeg.info.image_width = static_cast<JDIMENSION>(surface.width());
     jpeg.info.image_height = static_cast<JDIMENSION>(surface.height());
-    const bool gray = surface.format().gray;
-    // Straight ARGB words lie in memory as B, G, R, A: libjpeg reads them
-    // as they come, skipping the alpha byte.
-    jpeg.info.in_color_space = gray ? JCS_GRAYSCALE : JCS_EXT_BGRX;
-    jpeg.info.input_components = gray ? 1 : 4;
+    const RowFeed feed = rowFeedFor(surface.format());
+    jpeg.info.in_color_space = feed.space;
+    jpeg.info.input_components = feed.components;
     jpeg_set_defaults(&jpeg.info);
     jpeg_set_quality(&jpeg.info, static_cast<int>(settings.quality), TRUE);
     if (settings.luminance)
@@ -399,9 +422,16 @@ bool writeRows(Compressor& jpeg, PixelSurface& surface, ARGB* row, std::uint8_t*
 {
     if (setjmp(jpeg.errors.jump))
         return false;
+    const RowFeed feed = rowFeedFor(surface.format());
     const bool gray = surface.format().gray;
     const int width = surface.width();
     for (int y = 0; y < surface.height(); ++y) {
+        if (feed.stored) {
+            // libjpeg only reads the rows it is given.
+            JSAMPROW samples = const_cast<JSAMPROW>(surface.readRow(y));
+            jpeg_write_scanlines(&jpeg.info, &samples, 1);
+            continue;
+        }
         surface.readPixels(y, 0, width, row);
         JSAMPROW samples = reinterpret_cast<JSAMPROW>(row);
         if (gray) {
