@@ -424,8 +424,11 @@ TEST_F(GifCodec, SelectedFramesAreComposedAsAViewerShowsThem)
         {"transparency left where the frame's table has none",
             {2, 1, 0, fourColours, {{1, 0, 1, 1, {1}, false, {}, 2}, {1, 0, 1, 1, {3}}}},
             {{{0x0000FF00, R}}, {{0x0000FF00, B}, PixelFormat32bppARGB}}},
-        {"screen grown to hold a later frame", {1, 1, 0, fourColours, {{0, 0, 1, 1, {1}}, {1, 0, 1, 1, {2}}}},
-            {{{R, K}}, {{R, G}}}},
+        {"a later frame cut where it reaches past the screen",
+            {2, 2, 0, fourColours,
+                {{0, 0, 2, 2, {1, 1, 1, 1}}, {1, 1, 2, 2, {2, 3, 3, 3}, false, {}, -1, DISPOSE_BACKGROUND},
+                    {0, 0, 1, 1, {3}}}},
+            {{{R, R, R, R}}, {{R, R, R, G}}, {{B, R, R, K}}}},
         {"interlaced later frame", {1, 3, 0, fourColours, {{0, 0, 1, 3, {1, 1, 1}}, {0, 0, 1, 3, {2, 3, 2}, true}}},
             {{{R, R, R}}, {{G, B, G}}}},
     };

@@ -129,8 +129,9 @@ struct FrameRecord {
 // What a pass over the file's records finds, before any pixel is decoded.
 struct GifLayout {
     std::size_t headerBytes = 0;
-    // The logical screen, grown to hold every frame: no frame's pixels are
-    // dropped.
+    // The logical screen, grown to hold the first frame: none of the first
+    // picture's pixels is dropped. A later frame reaching past it is cut,
+    // as a viewer shows it.
     int width = 0;
     int height = 0;
     int backgroundIndex = 0;
@@ -232,8 +233,10 @@ bool readLayout(std::span<const std::uint8_t> file, GifLayout& layout)
         next.width = frame.Width;
         next.height = frame.Height;
         layout.frames.push_back(next);
-        width = std::max<std::int64_t>(width, std::int64_t{frame.Left} + frame.Width);
-        height = std::max<std::int64_t>(height, std::int64_t{frame.Top} + frame.Height);
+        if (layout.frames.size() == 1) {
+            width = std::max<std::int64_t>(width, std::int64_t{frame.Left} + frame.Width);
+            height = std::max<std::int64_t>(height, std::int64_t{frame.Top} + frame.Height);
+        }
         next = FrameRecord{};
     }
     if (layout.frames.empty() || width > INT32_MAX || height > INT32_MAX)
@@ -281,6 +284,7 @@ public:
         composition->backgroundIndex_ = static_cast<std::uint8_t>(background);
         composition->backgroundColour_ = firstPalette.color(static_cast<unsigned>(background));
         composition->width_ = layout.width;
+        composition->height_ = layout.height;
         composition->canvas_.indices.assign(static_cast<std::size_t>(pixels), composition->backgroundIndex_);
         composition->canvas_.colours.assign(static_cast<std::size_t>(pixels), composition->backgroundColour_);
         result = std::move(composition);
@@ -300,9 +304,10 @@ public:
             dispose(layout.frames[drawn_ - 1]);
         if (record.disposal == DISPOSE_PREVIOUS)
             saved_ = area(record);
-        for (int row = 0; row < record.height; ++row) {
+        const Visible shown = visible(record);
+        for (int row = 0; row < shown.rows; ++row) {
             const std::size_t start = offset(record.left, record.top + row);
-            for (int column = 0; column < record.width; ++column) {
+            for (int column = 0; column < shown.columns; ++column) {
                 const std::uint8_t index = rows[static_cast<std::size_t>(row) * record.width + column];
                 if (index == record.transparentIndex)
                     continue;
@@ -347,16 +352,27 @@ private:
         return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x);
     }
 
-    // A copy of the frame's place on the screen.
+    // The part of a frame on the screen, from its top left corner.
+    struct Visible {
+        int columns = 0;
+        int rows = 0;
+    };
+    Visible visible(const FrameRecord& record) const
+    {
+        return {std::clamp(width_ - record.left, 0, record.width), std::clamp(height_ - record.top, 0, record.height)};
+    }
+
+    // A copy of the frame's place on the screen, row after row.
     Canvas area(const FrameRecord& record) const
     {
         Canvas copy;
-        for (int row = 0; row < record.height; ++row) {
+        const Visible shown = visible(record);
+        for (int row = 0; row < shown.rows; ++row) {
             const std::size_t start = offset(record.left, record.top + row);
             copy.indices.insert(
-                copy.indices.end(), canvas_.indices.begin() + start, canvas_.indices.begin() + start + record.width);
+                copy.indices.end(), canvas_.indices.begin() + start, canvas_.indices.begin() + start + shown.columns);
             copy.colours.insert(
-                copy.colours.end(), canvas_.colours.begin() + start, canvas_.colours.begin() + start + record.width);
+                copy.colours.end(), canvas_.colours.begin() + start, canvas_.colours.begin() + start + shown.columns);
         }
         return copy;
     }
@@ -365,10 +381,11 @@ private:
     {
         if (record.disposal != DISPOSE_BACKGROUND && record.disposal != DISPOSE_PREVIOUS)
             return;
-        for (int row = 0; row < record.height; ++row) {
+        const Visible shown = visible(record);
+        for (int row = 0; row < shown.rows; ++row) {
             const std::size_t start = offset(record.left, record.top + row);
-            const std::size_t from = static_cast<std::size_t>(row) * record.width;
-            for (int column = 0; column < record.width; ++column) {
+            const std::size_t from = static_cast<std::size_t>(row) * shown.columns;
+            for (int column = 0; column < shown.columns; ++column) {
                 const bool restore = record.disposal == DISPOSE_PREVIOUS;
                 canvas_.indices[start + column] = restore ? saved_.indices[from + column] : backgroundIndex_;
                 canvas_.colours[start + column] = restore ? saved_.colours[from + column] : backgroundColour_;
@@ -410,6 +427,7 @@ private:
     Canvas saved_; // the place of the last frame drawn, when it is to be restored
     std::size_t drawn_ = 0;
     int width_ = 0;
+    int height_ = 0;
     std::uint8_t backgroundIndex_ = 0;
     ARGB backgroundColour_ = 0;
 };
@@ -466,6 +484,8 @@ public:
     GUID dimension() const override { return frame_dimension::FrameDimensionTime; }
     GpStatus decode(UINT index, std::unique_ptr<Bitmap>& result) const override
     {
+        if (index == 0)
+            return first(result);
         const std::lock_guard<std::mutex> guard(mutex_);
         try {
             const GpStatus status = compose(index, result);
@@ -485,6 +505,37 @@ private:
     mutable std::mutex mutex_;
     mutable std::unique_ptr<Composition> composition_;
     mutable Palette lastPalette_; // of the last frame drawn
+
+    // The first frame needs no composing: its indices go straight onto the
+    // screen filled with the background, transparent ones included, as
+    // that background is the first frame's transparent index where it has
+    // one. This is the picture composing it would give, at a quarter of
+    // the memory and none kept.
+    GpStatus first(std::unique_ptr<Bitmap>& result) const
+    {
+        const FrameRecord& record = layout_.frames.front();
+        Palette palette;
+        std::vector<std::uint8_t> rows;
+        ENGINE_PROPAGATE(readFrame(file_, layout_, record, palette, rows));
+        std::shared_ptr<PixelSurface> surface;
+        ENGINE_PROPAGATE(
+            PixelSurface::allocate(layout_.width, layout_.height, pixelFormat(PixelFormat8bppIndexed), surface));
+        surface->setPalette(std::move(palette));
+        const int background = record.transparentIndex >= 0 ? record.transparentIndex : layout_.backgroundIndex;
+        if (background != 0) {
+            for (int y = 0; y < layout_.height; ++y) {
+                std::span<std::uint8_t> row = surface->overwriteRow(y);
+                std::fill(row.begin(), row.end(), static_cast<std::uint8_t>(background));
+            }
+        }
+        const auto width = static_cast<std::size_t>(record.width);
+        for (int row = 0; row < record.height; ++row) {
+            std::memcpy(surface->writableRow(record.top + row).data() + record.left, rows.data() + row * width, width);
+        }
+        result = std::make_unique<Bitmap>(
+            std::move(surface), image_format::GIF, Bitmap::DefaultResolution, Bitmap::DefaultResolution);
+        return Ok;
+    }
 
     // Draws frames onto the kept screen up to frame `index`, starting again
     // from the first when the screen is past it. A failure leaves the kept
