@@ -4,6 +4,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
 #include <initializer_list>
 #include <vector>
 
@@ -582,6 +586,94 @@ TEST_F(BmpCodec, SixteenBitGreyIsRefusedBeforeAnythingIsWritten)
     MemoryStream stream;
     EXPECT_EQ(GdipSaveImageToStream(bitmap.get(), stream.get(), &bmpEncoder, nullptr), InvalidParameter);
     EXPECT_TRUE(stream.contents().empty());
+}
+
+// A stream is decoded row by row straight into the bitmap where it can be,
+// a file always whole; both give the same picture, and the stream is left at
+// its end either way. The files cover both ways of the stream: rows copied
+// as stored (bottom-up, top-down, padded, indexed, 16-bit) and rows the
+// whole-file decoding converts or expands (run lengths, other masks).
+TEST_F(BmpCodec, AStreamAndAFileDecodeAlike)
+{
+    const Bytes palette = {0, 0, 0, 0, 0, 0, 0xFF, 0, 0xFF, 0, 0, 0};
+    Bytes pixels32(5 * 3 * 4);
+    for (std::size_t at = 0; at < pixels32.size(); ++at)
+        pixels32[at] = static_cast<std::uint8_t>(at * 37 + 11);
+    const struct {
+        const char* why;
+        Bytes file;
+    } cases[] = {
+        {"32-bit bottom-up", assemble({40, 5, 3, 32, 0, {}, pixels32})},
+        {"32-bit top-down", assemble({40, 5, -3, 32, 0, {}, pixels32})},
+        {"24-bit rows padded to four bytes",
+            assemble({40, 3, 2, 24, 0, {}, Bytes(pixels32.begin(), pixels32.begin() + 24)})},
+        {"8-bit with a palette", assemble({40, 3, 2, 8, 0, palette, {0, 1, 2, 0, 2, 1, 0, 0}})},
+        {"16-bit 5-6-5",
+            assemble({40, 1, 1, 16, 3, {0x00, 0xF8, 0, 0, 0xE0, 0x07, 0, 0, 0x1F, 0, 0, 0}, {0xE0, 0x07, 0, 0}})},
+        {"8-bit run lengths",
+            assemble({40, 4, 2, 8, 1, palette, {3, 1, 0, 3, 2, 1, 2, 0, 0, 0, 0, 2, 1, 0, 2, 2, 0, 1}})},
+        {"32-bit fields in another order",
+            assemble({40, 1, 1, 32, 3, {0xFF, 0, 0, 0, 0, 0xFF, 0, 0, 0, 0, 0xFF, 0}, {0x10, 0x20, 0x30, 0x40}})},
+    };
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("quillory-bmp-" + std::to_string(::getpid()) + ".bmp");
+    const std::u16string name = path.u16string();
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.why);
+        // Bytes after the picture, which neither way reads as pixels.
+        Bytes file = row.file;
+        file.insert(file.end(), {0xEE, 0xEE, 0xEE});
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+        OwnedBitmap fromFile;
+        ASSERT_EQ(GdipLoadImageFromFile(
+                      reinterpret_cast<const WCHAR*>(name.c_str()), reinterpret_cast<GpImage**>(fromFile.out())),
+            Ok);
+        MemoryStream stream(file);
+        OwnedBitmap fromStream;
+        ASSERT_EQ(GdipLoadImageFromStream(stream.get(), reinterpret_cast<GpImage**>(fromStream.out())), Ok);
+        ULARGE_INTEGER position{};
+        ASSERT_EQ(stream.get()->lpVtbl->Seek(stream.get(), LARGE_INTEGER{}, STREAM_SEEK_CUR, &position), S_OK);
+        EXPECT_EQ(position.QuadPart, file.size()) << "the stream is read to its end";
+
+        PixelFormat formats[2] = {};
+        UINT widths[2] = {}, heights[2] = {};
+        GpBitmap* bitmaps[2] = {fromFile.get(), fromStream.get()};
+        for (int at = 0; at < 2; ++at) {
+            EXPECT_EQ(GdipGetImagePixelFormat(bitmaps[at], &formats[at]), Ok);
+            EXPECT_EQ(GdipGetImageWidth(bitmaps[at], &widths[at]), Ok);
+            EXPECT_EQ(GdipGetImageHeight(bitmaps[at], &heights[at]), Ok);
+        }
+        EXPECT_EQ(hex(formats[1]), hex(formats[0]));
+        ASSERT_EQ(widths[1], widths[0]);
+        ASSERT_EQ(heights[1], heights[0]);
+        EXPECT_TRUE(pixelsAre(fromStream.get(), [&](int x, int y) {
+            ARGB expected = 0;
+            GdipBitmapGetPixel(fromFile.get(), x, y, &expected);
+            return expected;
+        }));
+    }
+    std::filesystem::remove(path);
+}
+
+// A stream read from the middle starts the picture there; one cut short in
+// its pixels is refused as a whole file would be.
+TEST_F(BmpCodec, AStreamIsDecodedFromItsPositionAndRefusedWhenCutShort)
+{
+    const Bytes picture = assemble({40, 1, 2, 32, 0, {}, {0x10, 0x20, 0x30, 0, 0x40, 0x50, 0x60, 0}});
+    Bytes prefixed = {'x', 'y', 'z'};
+    prefixed.insert(prefixed.end(), picture.begin(), picture.end());
+    MemoryStream stream(prefixed);
+    LARGE_INTEGER skip{};
+    skip.QuadPart = 3;
+    ASSERT_EQ(stream.get()->lpVtbl->Seek(stream.get(), skip, STREAM_SEEK_SET, nullptr), S_OK);
+    OwnedBitmap bitmap;
+    ASSERT_EQ(GdipLoadImageFromStream(stream.get(), reinterpret_cast<GpImage**>(bitmap.out())), Ok);
+    EXPECT_TRUE(pixelsAre(bitmap.get(), [](int, int y) { return y == 0 ? 0xFF605040u : 0xFF302010u; }));
+
+    Bytes cut = picture;
+    cut.resize(cut.size() - 1);
+    expectLoadRefused(cut, OutOfMemory);
 }
 
 } // namespace

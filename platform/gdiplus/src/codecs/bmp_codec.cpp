@@ -87,9 +87,11 @@ struct PixelStart {
 
 // Reads and checks the headers of the DIB whose info header starts at
 // `headerStart`; Undecodable for anything malformed. The header's height is
-// `heightDivisor` times the picture's.
-GpStatus readLayout(
-    const ByteReader& file, std::size_t headerStart, PixelStart pixelStart, int heightDivisor, BmpLayout& layout)
+// `heightDivisor` times the picture's. `file` holds the headers, masks and
+// palette; `fileBytes` is the whole file's size, which the pixels must fit
+// in (more than `file` holds when the pixels are still to be read).
+GpStatus readLayout(const ByteReader& file, std::uint64_t fileBytes, std::size_t headerStart, PixelStart pixelStart,
+    int heightDivisor, BmpLayout& layout)
 {
     const auto headerBytes = file.u32(headerStart);
     if (!headerBytes || !file.fits(headerStart, *headerBytes))
@@ -212,7 +214,7 @@ GpStatus readLayout(
     // end-of-bitmap mark.
     const auto pixelBytes = layout.runLengths() ? std::optional<std::uint64_t>{2}
                                                 : checkedMultiply(*rowBytes, static_cast<std::uint64_t>(layout.rows));
-    if (!pixelBytes || !file.fits(layout.pixelOffset, *pixelBytes))
+    if (!pixelBytes || layout.pixelOffset > fileBytes || *pixelBytes > fileBytes - layout.pixelOffset)
         return fail(Undecodable);
     return Ok;
 }
@@ -424,6 +426,72 @@ FileDepth fileDepthOf(PixelFormat format)
     }
 }
 
+// Reads exactly `count` bytes; false when the stream fails or ends first.
+bool readExactly(IStream* stream, std::uint8_t* target, std::size_t count)
+{
+    constexpr std::size_t LargestRead = std::size_t{1} << 30;
+    while (count > 0) {
+        const auto asked = static_cast<ULONG>(std::min(count, LargestRead));
+        ULONG got = 0;
+        if (stream->lpVtbl->Read(stream, target, asked, &got) < 0 || got == 0)
+            return false;
+        got = std::min(got, asked);
+        target += got;
+        count -= got;
+    }
+    return true;
+}
+
+// Files whose headers, masks and palette take more than this before the
+// pixels are left to the whole-file decoding.
+constexpr std::uint64_t LargestStreamedHeaders = std::uint64_t{1} << 20;
+
+// Decodes the file at the stream's position when its rows are stored as the
+// bitmap keeps them, reading each row straight into the bitmap; false, with
+// the stream somewhere after its start, for any other file and any failure.
+bool decodeStoredRows(IStream* stream, std::uint64_t fileBytes, std::unique_ptr<Bitmap>& result)
+{
+    std::vector<std::uint8_t> headers(FileHeaderBytes);
+    if (!readExactly(stream, headers.data(), headers.size()) || headers[0] != 'B' || headers[1] != 'M')
+        return false;
+    const auto offset = ByteReader(headers).u32(10);
+    if (*offset <= FileHeaderBytes || *offset > LargestStreamedHeaders || *offset > fileBytes)
+        return false;
+    headers.resize(*offset);
+    if (!readExactly(stream, headers.data() + FileHeaderBytes, headers.size() - FileHeaderBytes))
+        return false;
+    const ByteReader file(headers);
+    BmpLayout layout;
+    bool copyRows = false;
+    if (readLayout(file, fileBytes, FileHeaderBytes, PixelStart{true, *offset}, 1, layout) != Ok || layout.runLengths())
+        return false;
+    const PixelFormatDescriptor& format = pixelFormat(chooseFormat(layout, copyRows));
+    if (!copyRows)
+        return false;
+    const int width = static_cast<int>(layout.width);
+    const int rows = static_cast<int>(layout.rows);
+    std::shared_ptr<PixelSurface> surface;
+    if (PixelSurface::allocate(width, rows, format, surface) != Ok)
+        return false;
+    if (layout.bitCount <= 8)
+        surface->setPalette(paletteOf(file, layout));
+    const std::size_t storedBytes = surface->rowBytes();
+    if (storedBytes > layout.rowBytes)
+        return false;
+    const std::size_t padding = static_cast<std::size_t>(layout.rowBytes) - storedBytes;
+    std::vector<std::uint8_t> skipped(padding);
+    for (int fileRow = 0; fileRow < rows; ++fileRow) {
+        const int y = layout.topDown ? fileRow : rows - 1 - fileRow;
+        // Every byte of the row is read into it.
+        if (!readExactly(stream, surface->overwriteRow(y).data(), storedBytes) ||
+            !readExactly(stream, skipped.data(), padding))
+            return false;
+    }
+    result = std::make_unique<Bitmap>(std::move(surface), image_format::BMP, resolutionOf(layout.pixelsPerMetreX),
+        resolutionOf(layout.pixelsPerMetreY));
+    return true;
+}
+
 } // namespace
 
 GpStatus decodeBmp(std::span<const std::uint8_t> bytes, std::unique_ptr<Bitmap>& result)
@@ -433,7 +501,7 @@ GpStatus decodeBmp(std::span<const std::uint8_t> bytes, std::unique_ptr<Bitmap>&
     if (!offset)
         return fail(Undecodable);
     BmpLayout layout;
-    ENGINE_PROPAGATE(readLayout(file, FileHeaderBytes, PixelStart{true, *offset}, 1, layout));
+    ENGINE_PROPAGATE(readLayout(file, bytes.size(), FileHeaderBytes, PixelStart{true, *offset}, 1, layout));
 
     bool copyRows = false;
     const PixelFormatDescriptor& format = pixelFormat(chooseFormat(layout, copyRows));
@@ -468,11 +536,35 @@ GpStatus decodeBmp(std::span<const std::uint8_t> bytes, std::unique_ptr<Bitmap>&
     return Ok;
 }
 
+GpStatus decodeBmpFromStream(IStream* stream, std::unique_ptr<Bitmap>& result, bool& decoded)
+{
+    decoded = false;
+    ULARGE_INTEGER start{};
+    STATSTG status{};
+    if (stream->lpVtbl->Seek(stream, LARGE_INTEGER{}, STREAM_SEEK_CUR, &start) < 0 ||
+        stream->lpVtbl->Stat(stream, &status, STATFLAG_NONAME) < 0 || status.cbSize.QuadPart <= start.QuadPart)
+        return Ok;
+    std::unique_ptr<Bitmap> bitmap;
+    if (!decodeStoredRows(stream, status.cbSize.QuadPart - start.QuadPart, bitmap)) {
+        LARGE_INTEGER back{};
+        back.QuadPart = static_cast<std::int64_t>(start.QuadPart);
+        if (stream->lpVtbl->Seek(stream, back, STREAM_SEEK_SET, nullptr) < 0)
+            return fail(Win32Error);
+        return Ok;
+    }
+    // A whole read leaves the stream at its end; so does this one.
+    if (stream->lpVtbl->Seek(stream, LARGE_INTEGER{}, STREAM_SEEK_END, nullptr) < 0)
+        return fail(Win32Error);
+    result = std::move(bitmap);
+    decoded = true;
+    return Ok;
+}
+
 GpStatus readDibPixels(std::span<const std::uint8_t> dib, int heightDivisor, bool fourthByteIsAlpha, DibPixels& result)
 {
     const ByteReader file(dib);
     BmpLayout layout;
-    ENGINE_PROPAGATE(readLayout(file, 0, PixelStart{}, heightDivisor, layout));
+    ENGINE_PROPAGATE(readLayout(file, dib.size(), 0, PixelStart{}, heightDivisor, layout));
     if (layout.runLengths())
         return fail(Undecodable);
     if (fourthByteIsAlpha && layout.bitCount == 32 && layout.compression == CompressionRgb)

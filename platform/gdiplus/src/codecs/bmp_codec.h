@@ -24,6 +24,15 @@ namespace engine {
 // before the pixels are allocated.
 GpStatus decodeBmp(std::span<const std::uint8_t> file, std::unique_ptr<Bitmap>& result);
 
+// Decodes a BMP file from `stream`'s position when its rows are stored as
+// the bitmap keeps them (uncompressed, in a format of their own layout),
+// reading each row from the stream straight into the bitmap instead of
+// reading the whole file first; the stream is then at its end and `decoded`
+// is true. For any other file, and whenever something is amiss, `decoded`
+// is false and the stream is back where it was, for the whole-file
+// decoding to read and judge. Win32Error when it cannot be put back.
+GpStatus decodeBmpFromStream(IStream* stream, std::unique_ptr<Bitmap>& result, bool& decoded);
+
 // Writes a BITMAPFILEHEADER and a BITMAPINFOHEADER (BI_RGB, positive height:
 // rows bottom-up, each padded to 4 bytes), the palette if any, then the rows:
 //   1, 4 and 8 bpp indexed bitmaps at their depth with their palette (alpha

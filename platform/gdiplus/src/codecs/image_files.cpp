@@ -1,5 +1,6 @@
 #include "codecs/image_files.h"
 
+#include "codecs/bmp_codec.h"
 #include "codecs/codec_table.h"
 #include "codecs/colour_management.h"
 #include "codecs/file_path.h"
@@ -18,6 +19,15 @@ namespace engine {
 
 namespace {
 
+// Converts a decoded bitmap's colours as `colours` asks, then hands it over.
+GpStatus deliver(std::unique_ptr<Bitmap> decoded, ColourHandling colours, std::unique_ptr<Bitmap>& result)
+{
+    if (colours == ColourHandling::ToSrgb)
+        ENGINE_PROPAGATE(convertToSrgb(*decoded));
+    result = std::move(decoded);
+    return Ok;
+}
+
 GpStatus decode(const ReadBytes& file, ColourHandling colours, std::unique_ptr<Bitmap>& result)
 {
     const Codec* decoder = findDecoder(file);
@@ -27,10 +37,7 @@ GpStatus decode(const ReadBytes& file, ColourHandling colours, std::unique_ptr<B
         return fail(NotImplemented);
     std::unique_ptr<Bitmap> decoded;
     ENGINE_PROPAGATE(decoder->decode(file, decoded));
-    if (colours == ColourHandling::ToSrgb)
-        ENGINE_PROPAGATE(convertToSrgb(*decoded));
-    result = std::move(decoded);
-    return Ok;
+    return deliver(std::move(decoded), colours, result);
 }
 
 // The encoder `clsid` names and the bitmap `image` is, or the status
@@ -95,10 +102,19 @@ GpStatus loadImage(IStream* stream, std::unique_ptr<Bitmap>& result, ColourHandl
 {
     if (!stream)
         return fail(InvalidParameter);
-    ReadBytes file;
-    ENGINE_PROPAGATE(readWholeStream(stream, file));
     std::unique_ptr<Bitmap> decoded;
-    ENGINE_PROPAGATE(decode(file, colours, decoded));
+    // A BMP whose rows are stored as the bitmap keeps them is read from the
+    // stream straight into the bitmap: a large picture is copied once.
+    bool streamed = false;
+    std::unique_ptr<Bitmap> rows;
+    ENGINE_PROPAGATE(decodeBmpFromStream(stream, rows, streamed));
+    if (streamed) {
+        ENGINE_PROPAGATE(deliver(std::move(rows), colours, decoded));
+    } else {
+        ReadBytes file;
+        ENGINE_PROPAGATE(readWholeStream(stream, file));
+        ENGINE_PROPAGATE(decode(file, colours, decoded));
+    }
     decoded->holdStream(stream);
     result = std::move(decoded);
     return Ok;
