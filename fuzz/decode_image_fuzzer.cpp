@@ -5,16 +5,19 @@
 // target reaches every decoder once a mutation finds another signature.
 //
 // Beyond the sanitizers' checks, the target aborts when the two ways of
-// loading disagree, when a decoded image cannot answer about itself, and
-// when a lossless re-encoding does not decode to the same opaque pixels.
+// loading disagree, when a decoded image or one of its frames cannot answer
+// about itself, and when a lossless re-encoding does not decode to the same
+// opaque pixels.
 
 #include "fuzz_support.h"
 #include "image_examination.h"
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace quillory::fuzz {
 namespace {
@@ -161,6 +164,33 @@ void ExpectLosslessRoundTrip(GpImage* image, const ImageFacts& facts, EncodedFor
     }
 }
 
+// Selects frames along the image's own dimension, the first few and the
+// last, as a viewer stepping through an animation or a document would: each
+// selection succeeds or answers a status, and a selected frame answers about
+// itself. An index past the last is refused for an image of several frames.
+void ExamineFrames(GpImage* image)
+{
+    constexpr UINT FramesExamined = 4;
+    GUID dimension{};
+    Expect(GdipImageGetFrameDimensionsList(image, &dimension, 1) == Ok, "GdipImageGetFrameDimensionsList failed");
+    UINT count = 0;
+    Expect(GdipImageGetFrameCount(image, &dimension, &count) == Ok && count > 0,
+        "a decoded image has no frames along its own dimension");
+    if (count < 2)
+        return;
+    Expect(GdipImageSelectActiveFrame(image, &dimension, count) == InvalidParameter,
+        "selecting a frame past the last was not refused");
+    std::vector<UINT> indices;
+    for (UINT index = 0; index < std::min(count, FramesExamined); ++index)
+        indices.push_back(index);
+    if (count > FramesExamined)
+        indices.push_back(count - 1);
+    for (UINT index : indices) {
+        if (GdipImageSelectActiveFrame(image, &dimension, index) == Ok)
+            Examine(image);
+    }
+}
+
 } // namespace
 } // namespace quillory::fuzz
 
@@ -189,5 +219,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ExpectLosslessRoundTrip(fromStream.image.get(), facts, EncodedFormat::Bmp);
         ExpectLosslessRoundTrip(fromStream.image.get(), facts, EncodedFormat::Png);
     }
+    ExamineFrames(fromStream.image.get());
     return 0;
 }
