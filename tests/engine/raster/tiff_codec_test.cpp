@@ -4,6 +4,7 @@
 
 #include <tiffio.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -582,6 +583,303 @@ TEST_F(TiffCodec, RefusesBrokenFilesFast)
         expectLoadRefused(row.file, OutOfMemory);
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
     }
+}
+
+// Property items: a page's tags read from a file libtiff wrote, and the
+// items of an image written by the encoder.
+
+// The file libtiff writes for one 2×1 RGB page with descriptive tags, an
+// orientation, a resolution and an Exif directory holding ExposureTime 1/125,
+// ExifVersion "0230" and DateTimeOriginal.
+Bytes writeTaggedTiff()
+{
+    TemporaryFile file;
+    TIFF* tiff = TIFFOpen(file.path().c_str(), "w");
+    EXPECT_NE(tiff, nullptr);
+    if (!tiff)
+        return {};
+    // The Exif directory first, so the page's directory can point to it.
+    EXPECT_EQ(TIFFCreateEXIFDirectory(tiff), 0);
+    EXPECT_EQ(TIFFSetField(tiff, EXIFTAG_EXPOSURETIME, 1.0 / 125), 1);
+    const char version[4] = {'0', '2', '3', '0'};
+    EXPECT_EQ(TIFFSetField(tiff, EXIFTAG_EXIFVERSION, version), 1);
+    EXPECT_EQ(TIFFSetField(tiff, EXIFTAG_DATETIMEORIGINAL, "2021:02:03 04:05:06"), 1);
+    std::uint64_t exifOffset = 0;
+    EXPECT_EQ(TIFFWriteCustomDirectory(tiff, &exifOffset), 1);
+    TIFFFreeDirectory(tiff);
+    TIFFCreateDirectory(tiff);
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 2);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 1);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_RIGHTTOP);
+    TIFFSetField(tiff, TIFFTAG_XRESOLUTION, 300.0);
+    TIFFSetField(tiff, TIFFTAG_YRESOLUTION, 150.0);
+    TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    TIFFSetField(tiff, TIFFTAG_MAKE, "Maker");
+    TIFFSetField(tiff, TIFFTAG_MODEL, "Model One");
+    TIFFSetField(tiff, TIFFTAG_SOFTWARE, "Writer 2.0");
+    TIFFSetField(tiff, TIFFTAG_DATETIME, "2024:05:06 07:08:09");
+    TIFFSetField(tiff, TIFFTAG_EXIFIFD, exifOffset);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 1);
+    std::uint8_t row[] = {0x10, 0x20, 0x30, 0x40, 0x50, 0x60};
+    EXPECT_GE(TIFFWriteScanline(tiff, row, 0, 0), 0);
+    TIFFClose(tiff);
+    return readFile(file.path());
+}
+
+struct ExpectedItem {
+    PROPID id;
+    WORD type;
+    Bytes value;
+};
+
+Bytes textValue(const char* text)
+{
+    return Bytes(text, text + std::strlen(text) + 1);
+}
+
+// The item `id` of `image`, or an item of id 0 when it has none.
+ExpectedItem itemOf(GpImage* image, PROPID id)
+{
+    UINT size = 0;
+    if (GdipGetPropertyItemSize(image, id, &size) != Ok)
+        return {};
+    std::vector<std::uint8_t> buffer(size);
+    auto* item = reinterpret_cast<PropertyItem*>(buffer.data());
+    EXPECT_EQ(GdipGetPropertyItem(image, id, size, item), Ok);
+    const auto* value = static_cast<const std::uint8_t*>(item->value);
+    return {item->id, item->type, Bytes(value, value + item->length)};
+}
+
+std::vector<PROPID> idsOf(GpImage* image)
+{
+    UINT count = 0;
+    EXPECT_EQ(GdipGetPropertyCount(image, &count), Ok);
+    std::vector<PROPID> ids(count);
+    if (count > 0)
+        EXPECT_EQ(GdipGetPropertyIdList(image, count, ids.data()), Ok);
+    return ids;
+}
+
+void expectItems(GpImage* image, const std::vector<ExpectedItem>& expected)
+{
+    for (const ExpectedItem& want : expected) {
+        SCOPED_TRACE(hex(want.id));
+        const ExpectedItem found = itemOf(image, want.id);
+        EXPECT_EQ(found.id, want.id);
+        EXPECT_EQ(found.type, want.type);
+        EXPECT_EQ(found.value, want.value);
+    }
+}
+
+TEST_F(TiffCodec, ThePagesTagsAreItsPropertyItems)
+{
+    OwnedBitmap decoded;
+    ASSERT_EQ(decode(writeTaggedTiff(), decoded), Ok);
+    expectItems(decoded.get(),
+        {
+            {0x0100, PropertyTagTypeLong, {0x02, 0x00, 0x00, 0x00}},
+            {0x0101, PropertyTagTypeLong, {0x01, 0x00, 0x00, 0x00}},
+            {0x0102, PropertyTagTypeShort, {0x08, 0x00, 0x08, 0x00, 0x08, 0x00}},
+            {0x0103, PropertyTagTypeShort, {0x01, 0x00}},
+            {0x0106, PropertyTagTypeShort, {0x02, 0x00}},
+            {0x010F, PropertyTagTypeASCII, textValue("Maker")},
+            {0x0110, PropertyTagTypeASCII, textValue("Model One")},
+            {0x0112, PropertyTagTypeShort, {0x06, 0x00}},
+            {0x0115, PropertyTagTypeShort, {0x03, 0x00}},
+            {0x0116, PropertyTagTypeLong, {0x01, 0x00, 0x00, 0x00}},
+            {0x0117, PropertyTagTypeLong, {0x06, 0x00, 0x00, 0x00}},
+            {0x011A, PropertyTagTypeRational, {0x2C, 0x01, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00}},
+            {0x011B, PropertyTagTypeRational, {0x96, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00}},
+            {0x011C, PropertyTagTypeShort, {0x01, 0x00}},
+            {0x0128, PropertyTagTypeShort, {0x02, 0x00}},
+            {0x0131, PropertyTagTypeASCII, textValue("Writer 2.0")},
+            {0x0132, PropertyTagTypeASCII, textValue("2024:05:06 07:08:09")},
+            {0x829A, PropertyTagTypeRational, {0x01, 0x00, 0x00, 0x00, 0x7D, 0x00, 0x00, 0x00}},
+            {0x9000, PropertyTagTypeUndefined, {'0', '2', '3', '0'}},
+            {0x9003, PropertyTagTypeASCII, textValue("2021:02:03 04:05:06")},
+        });
+    // The strip's offset is where the file put it; the pointer to the Exif
+    // directory is no item, its tags being items themselves.
+    EXPECT_EQ(itemOf(decoded.get(), 0x0111).value.size(), 4u);
+    EXPECT_EQ(itemOf(decoded.get(), 0x8769).id, 0u);
+    // The page's tags in ascending order, then the Exif directory's.
+    const std::vector<PROPID> ids = idsOf(decoded.get());
+    EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end())) << ::testing::PrintToString(ids);
+    EXPECT_TRUE(pixelsAre(decoded.get(), [](int x, int) { return x == 0 ? 0xFF102030u : 0xFF405060u; }));
+}
+
+void setItem(GpImage* image, const ExpectedItem& item)
+{
+    Bytes value = item.value;
+    PropertyItem record{item.id, static_cast<ULONG>(value.size()), item.type, value.data()};
+    ASSERT_EQ(GdipSetPropertyItem(image, &record), Ok) << hex(item.id);
+}
+
+// The text tag `tag` of the current directory of `tiff`, read by libtiff.
+std::string textTagOf(TIFF* tiff, ttag_t tag)
+{
+    const char* text = nullptr;
+    return TIFFGetField(tiff, tag, &text) && text ? std::string(text) : std::string("(none)");
+}
+
+// A file's bytes opened by libtiff directly.
+class LibraryReader {
+public:
+    explicit LibraryReader(const Bytes& file)
+    {
+        std::ofstream(temporary_.path(), std::ios::binary)
+            .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+        tiff_ = TIFFOpen(temporary_.path().c_str(), "r");
+        EXPECT_NE(tiff_, nullptr);
+    }
+    ~LibraryReader()
+    {
+        if (tiff_)
+            TIFFClose(tiff_);
+    }
+    TIFF* tiff() const { return tiff_; }
+
+private:
+    TemporaryFile temporary_;
+    TIFF* tiff_ = nullptr;
+};
+
+const std::vector<ExpectedItem> writtenItems = {
+    {0x010E, PropertyTagTypeASCII, textValue("A description")},
+    {0x010F, PropertyTagTypeASCII, textValue("Maker")},
+    {0x0110, PropertyTagTypeASCII, textValue("Model One")},
+    {0x0112, PropertyTagTypeShort, {0x03, 0x00}},
+    {0x0131, PropertyTagTypeASCII, textValue("Writer 2.0")},
+    {0x0132, PropertyTagTypeASCII, textValue("2024:05:06 07:08:09")},
+    {0x013B, PropertyTagTypeASCII, textValue("An artist")},
+    {0x013C, PropertyTagTypeASCII, textValue("A host")},
+    {0x8298, PropertyTagTypeASCII, textValue("(c) Someone")},
+    {0x829A, PropertyTagTypeRational, {0x01, 0x00, 0x00, 0x00, 0x3C, 0x00, 0x00, 0x00}},
+    {0x9000, PropertyTagTypeUndefined, {'0', '2', '3', '0'}},
+    {0x9003, PropertyTagTypeASCII, textValue("2021:02:03 04:05:06")},
+    {0x0000, PropertyTagTypeByte, {0x02, 0x02, 0x00, 0x00}},
+};
+
+TEST_F(TiffCodec, WritesTheImagesPropertyItems)
+{
+    OwnedBitmap bitmap(2, 1, PixelFormat24bppRGB);
+    ASSERT_EQ(bitmap.status(), Ok);
+    ASSERT_EQ(GdipBitmapSetPixel(bitmap.get(), 0, 0, 0xFF102030), Ok);
+    ASSERT_EQ(GdipBitmapSetPixel(bitmap.get(), 1, 0, 0xFF405060), Ok);
+    for (const ExpectedItem& item : writtenItems)
+        setItem(bitmap.get(), item);
+    // Items of tags the encoder decides itself are not copied.
+    setItem(bitmap.get(), {0x0100, PropertyTagTypeLong, {0xE7, 0x03, 0x00, 0x00}});
+    setItem(bitmap.get(), {0x0103, PropertyTagTypeShort, {0x05, 0x00}});
+    setItem(bitmap.get(), {0x0111, PropertyTagTypeLong, {0x10, 0x00, 0x00, 0x00}});
+    const Bytes file = save(bitmap.get(), nullptr);
+
+    {
+        LibraryReader reader(file);
+        TIFF* tiff = reader.tiff();
+        ASSERT_NE(tiff, nullptr);
+        EXPECT_EQ(textTagOf(tiff, TIFFTAG_IMAGEDESCRIPTION), "A description");
+        EXPECT_EQ(textTagOf(tiff, TIFFTAG_MAKE), "Maker");
+        EXPECT_EQ(textTagOf(tiff, TIFFTAG_MODEL), "Model One");
+        EXPECT_EQ(textTagOf(tiff, TIFFTAG_SOFTWARE), "Writer 2.0");
+        EXPECT_EQ(textTagOf(tiff, TIFFTAG_DATETIME), "2024:05:06 07:08:09");
+        EXPECT_EQ(textTagOf(tiff, TIFFTAG_ARTIST), "An artist");
+        EXPECT_EQ(textTagOf(tiff, TIFFTAG_HOSTCOMPUTER), "A host");
+        EXPECT_EQ(textTagOf(tiff, TIFFTAG_COPYRIGHT), "(c) Someone");
+        std::uint16_t orientation = 0;
+        EXPECT_EQ(TIFFGetField(tiff, TIFFTAG_ORIENTATION, &orientation), 1);
+        EXPECT_EQ(orientation, ORIENTATION_BOTRIGHT);
+        std::uint32_t width = 0;
+        std::uint16_t compression = 0;
+        EXPECT_EQ(TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width), 1);
+        EXPECT_EQ(TIFFGetField(tiff, TIFFTAG_COMPRESSION, &compression), 1);
+        EXPECT_EQ(width, 2u);
+        EXPECT_EQ(compression, COMPRESSION_LZW);
+        std::uint64_t exifOffset = 0;
+        std::uint64_t gpsOffset = 0;
+        ASSERT_EQ(TIFFGetField(tiff, TIFFTAG_EXIFIFD, &exifOffset), 1);
+        ASSERT_EQ(TIFFGetField(tiff, TIFFTAG_GPSIFD, &gpsOffset), 1);
+        ASSERT_EQ(TIFFReadEXIFDirectory(tiff, exifOffset), 1);
+        EXPECT_EQ(textTagOf(tiff, EXIFTAG_DATETIMEORIGINAL), "2021:02:03 04:05:06");
+        // libtiff keeps this rational as a float.
+        float exposure = 0;
+        EXPECT_EQ(TIFFGetField(tiff, EXIFTAG_EXPOSURETIME, &exposure), 1);
+        EXPECT_NEAR(exposure, 1.0 / 60, 1e-7);
+        ASSERT_EQ(TIFFReadGPSDirectory(tiff, gpsOffset), 1);
+        std::uint8_t* gpsVersion = nullptr;
+        ASSERT_EQ(TIFFGetField(tiff, GPSTAG_VERSIONID, &gpsVersion), 1);
+        EXPECT_EQ(Bytes(gpsVersion, gpsVersion + 4), (Bytes{0x02, 0x02, 0x00, 0x00}));
+    }
+
+    OwnedBitmap decoded;
+    ASSERT_EQ(decode(file, decoded), Ok);
+    expectItems(decoded.get(), writtenItems);
+    expectItems(decoded.get(),
+        {{0x0100, PropertyTagTypeLong, {0x02, 0x00, 0x00, 0x00}}, {0x0103, PropertyTagTypeShort, {0x05, 0x00}}});
+    EXPECT_NE(itemOf(decoded.get(), 0x0111).value, (Bytes{0x10, 0x00, 0x00, 0x00}));
+    EXPECT_TRUE(pixelsAre(decoded.get(), [](int x, int) { return x == 0 ? 0xFF102030u : 0xFF405060u; }));
+}
+
+TEST_F(TiffCodec, TheItemsOfAFileReadAreWrittenAgain)
+{
+    OwnedBitmap decoded;
+    ASSERT_EQ(decode(writeTaggedTiff(), decoded), Ok);
+    OwnedBitmap again;
+    ASSERT_EQ(decode(save(decoded.get(), nullptr), again), Ok);
+    expectItems(again.get(),
+        {
+            {0x010F, PropertyTagTypeASCII, textValue("Maker")},
+            {0x0110, PropertyTagTypeASCII, textValue("Model One")},
+            {0x0112, PropertyTagTypeShort, {0x06, 0x00}},
+            {0x0131, PropertyTagTypeASCII, textValue("Writer 2.0")},
+            {0x0132, PropertyTagTypeASCII, textValue("2024:05:06 07:08:09")},
+            {0x829A, PropertyTagTypeRational, {0x01, 0x00, 0x00, 0x00, 0x7D, 0x00, 0x00, 0x00}},
+            {0x9000, PropertyTagTypeUndefined, {'0', '2', '3', '0'}},
+            {0x9003, PropertyTagTypeASCII, textValue("2021:02:03 04:05:06")},
+        });
+}
+
+TEST_F(TiffCodec, EachPageSavedKeepsItsOwnItems)
+{
+    OwnedBitmap first(1, 1, PixelFormat24bppRGB);
+    OwnedBitmap second(1, 1, PixelFormat24bppRGB);
+    setItem(first.get(), {0x010F, PropertyTagTypeASCII, textValue("First")});
+    setItem(first.get(), {0x9003, PropertyTagTypeASCII, textValue("2001:01:01 01:01:01")});
+    setItem(second.get(), {0x010F, PropertyTagTypeASCII, textValue("Second")});
+    std::uint32_t multiFrame = EncoderValueMultiFrame;
+    std::uint32_t flush = EncoderValueFlush;
+    std::uint32_t pageFlag = EncoderValueFrameDimensionPage;
+    const GUID saveFlag{0x292266FC, 0xAC40, 0x47BF, {0x8C, 0xFC, 0xA8, 0x5B, 0x89, 0xA6, 0x55, 0xDE}};
+    EncoderParameters begin{1, {{saveFlag, 1, EncoderParameterValueTypeLong, &multiFrame}}};
+    EncoderParameters page{1, {{saveFlag, 1, EncoderParameterValueTypeLong, &pageFlag}}};
+    EncoderParameters end{1, {{saveFlag, 1, EncoderParameterValueTypeLong, &flush}}};
+    MemoryStream stream;
+    ASSERT_EQ(GdipSaveImageToStream(first.get(), stream.get(), &tiffEncoder, &begin), Ok);
+    ASSERT_EQ(GdipSaveAddImage(first.get(), second.get(), &page), Ok);
+    ASSERT_EQ(GdipSaveAdd(first.get(), &end), Ok);
+    const Bytes file = stream.contents();
+
+    LibraryReader reader(file);
+    TIFF* tiff = reader.tiff();
+    ASSERT_NE(tiff, nullptr);
+    EXPECT_EQ(TIFFNumberOfDirectories(tiff), 2u);
+    EXPECT_EQ(textTagOf(tiff, TIFFTAG_MAKE), "First");
+    std::uint64_t exifOffset = 0;
+    EXPECT_EQ(TIFFGetField(tiff, TIFFTAG_EXIFIFD, &exifOffset), 1);
+    ASSERT_EQ(TIFFSetDirectory(tiff, 1), 1);
+    EXPECT_EQ(textTagOf(tiff, TIFFTAG_MAKE), "Second");
+    EXPECT_EQ(TIFFGetField(tiff, TIFFTAG_EXIFIFD, &exifOffset), 0);
+
+    OwnedBitmap decoded;
+    ASSERT_EQ(decode(file, decoded), Ok);
+    expectItems(decoded.get(),
+        {{0x010F, PropertyTagTypeASCII, textValue("First")},
+            {0x9003, PropertyTagTypeASCII, textValue("2001:01:01 01:01:01")}});
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "codecs/tiff_codec.h"
 
 #include "codecs/tiff_io.h"
+#include "codecs/tiff_properties.h"
 #include "core/checked_size.h"
 #include "core/failure.h"
 #include "image/bitmap.h"
@@ -356,7 +357,12 @@ GpStatus decodePage(std::span<const std::uint8_t> file, UINT index, std::unique_
     // chain that loops or breaks ends the count where it goes wrong.
     if (pages)
         *pages = TIFFNumberOfDirectories(tiff);
+    // The page's tags come last: reading its Exif and GPS directories leaves
+    // the page's own directory.
+    PropertyItems properties;
+    readTiffProperties(tiff, properties);
     result = std::make_unique<Bitmap>(std::move(surface), image_format::TIFF, horizontal, vertical);
+    result->propertyItems() = std::move(properties);
     return Ok;
 }
 

@@ -22,7 +22,9 @@ namespace engine {
 // depths, planes apart, YCbCr, CMYK, CIE L*a*b*) is read through libtiff's
 // RGBA reader as 24bppRGB, or 32bppARGB when it carries alpha. The raw
 // format is TIFF and the resolution comes from XResolution, YResolution and
-// ResolutionUnit (96 dpi when absent). A file libtiff cannot read, a
+// ResolutionUnit (96 dpi when absent). The page's tags, with those of its
+// Exif and GPS directories, are its property items (codecs/tiff_properties.h);
+// each page decoded carries its own. A file libtiff cannot read, a
 // truncated strip, a page larger than the engine holds or than the file's
 // compressed data could describe answers OutOfMemory, the interface's status
 // for data it cannot make an image from, before anything is allocated.
@@ -39,7 +41,10 @@ GpStatus decodeTiff(std::span<const std::uint8_t> file, std::unique_ptr<Bitmap>&
 // none is given and refuse any other with InvalidParameter; the page is then
 // written black-and-white (min-is-black when entry 0 is the darker one),
 // the palette's colours themselves are not kept. 24 writes RGB, 32 RGB with
-// unassociated alpha. Resolution is written in dots per inch. A known
+// unassociated alpha. Resolution is written in dots per inch. The bitmap's
+// descriptive items (text tags, Orientation, ICC profile) become the page's
+// tags and its Exif and GPS items directories of their own; a page added by
+// SaveAdd carries its own image's items. A known
 // parameter with another type, count or value is InvalidParameter; other
 // categories are ignored. SaveFlag must be one Long as well; with the value
 // MultiFrame a save writes this page as the first of a file of several

@@ -2,6 +2,7 @@
 #include "codecs/tiff_codec.h"
 #include "codecs/tiff_frame_writer.h"
 #include "codecs/tiff_io.h"
+#include "codecs/tiff_properties.h"
 #include "core/failure.h"
 #include "image/bitmap.h"
 #include "image/frame_dimension_ids.h"
@@ -136,8 +137,8 @@ bool describeIndexed(TIFF* tiff, const Palette& palette, std::uint32_t depth, bo
         TIFFSetField(tiff, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
 }
 
-bool describePage(
-    TIFF* tiff, const PixelSurface& surface, const TiffSettings& settings, float horizontal, float vertical)
+bool describePage(TIFF* tiff, const PixelSurface& surface, const TiffSettings& settings, float horizontal,
+    float vertical, const PropertyItems& items)
 {
     const bool indexed = settings.depth <= 8;
     const std::uint16_t samples = indexed ? 1 : settings.depth == 24 ? 3 : 4;
@@ -147,10 +148,9 @@ bool describePage(
         TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samples) &&
         TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&
         TIFFSetField(tiff, TIFFTAG_COMPRESSION, libraryCompression(settings.compression)) &&
-        TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT) &&
         TIFFSetField(tiff, TIFFTAG_XRESOLUTION, static_cast<double>(horizontal)) &&
         TIFFSetField(tiff, TIFFTAG_YRESOLUTION, static_cast<double>(vertical)) &&
-        TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+        TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH) && setTiffDescriptiveTags(tiff, items);
     if (!described)
         return false;
     if (indexed)
@@ -223,8 +223,18 @@ public:
         PixelSurface& surface = converted ? converted->surface() : bitmap.surface();
 
         TIFF* tiff = handle_.tiff();
-        bool written =
-            describePage(tiff, surface, settings, bitmap.horizontalResolution(), bitmap.verticalResolution());
+        // The Exif and GPS directories go first, as each is written whole
+        // before the page's own directory is begun.
+        std::uint64_t exifOffset = 0;
+        std::uint64_t gpsOffset = 0;
+        const PropertyItems& items = bitmap.propertyItems();
+        bool written = writeTiffSubdirectories(tiff, items, exifOffset, gpsOffset) && !handle_.failed();
+        written = written &&
+            describePage(tiff, surface, settings, bitmap.horizontalResolution(), bitmap.verticalResolution(), items);
+        if (written && exifOffset != 0)
+            written = TIFFSetField(tiff, TIFFTAG_EXIFIFD, exifOffset);
+        if (written && gpsOffset != 0)
+            written = TIFFSetField(tiff, TIFFTAG_GPSIFD, gpsOffset);
         if (written && severalPages_)
             written = TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
         written = written && writeRows(handle_, surface, settings.depth);
