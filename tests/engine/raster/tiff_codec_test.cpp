@@ -366,6 +366,7 @@ struct RoundTrip {
     std::vector<ARGB> palette; // for indexed formats
     Bytes rows;                // each row padded to 4 bytes, as a scan0 block
     std::vector<ARGB> pixels;
+    PixelFormat loadedAs = PixelFormatUndefined; // undefined: the format written
 };
 
 std::vector<std::uint8_t> paletteBlock(const std::vector<ARGB>& entries)
@@ -404,6 +405,33 @@ TEST_F(TiffCodec, RoundTripsEachDepthExactly)
                 0xFFFFFFFF, 0xFFFFFFFF, 0xFF000000}},
         {"1bppIndexed with two colours", PixelFormat1bppIndexed, 2, 1, {0xFF00FF00, 0xFF800000}, {0x40, 0, 0, 0},
             {0xFF00FF00, 0xFF800000}},
+        {"4bppIndexed with its own palette", PixelFormat4bppIndexed, 3, 1, {0xFF112233, 0xFF445566, 0xFF778899},
+            {0x12, 0x00, 0, 0}, {0xFF445566, 0xFF778899, 0xFF112233}},
+        // The other formats are written as 24-bit RGB, or 32-bit RGB with
+        // unassociated alpha when they have alpha, each pixel as its 8-bit
+        // straight colour.
+        {"16bppGrayScale as RGB", PixelFormat16bppGrayScale, 3, 1, {}, {0xFF, 0xFF, 0x00, 0x00, 0x12, 0x12, 0, 0},
+            {0xFFFFFFFF, 0xFF000000, 0xFF121212}, PixelFormat24bppRGB},
+        {"16bppRGB555 as RGB", PixelFormat16bppRGB555, 3, 1, {}, {0x00, 0x7C, 0xE0, 0x03, 0x10, 0x42, 0, 0},
+            {0xFFFF0000, 0xFF00FF00, 0xFF848484}, PixelFormat24bppRGB},
+        {"16bppRGB565 as RGB", PixelFormat16bppRGB565, 3, 1, {}, {0x00, 0xF8, 0x1F, 0x00, 0x10, 0x84, 0, 0},
+            {0xFFFF0000, 0xFF0000FF, 0xFF848284}, PixelFormat24bppRGB},
+        {"16bppARGB1555 as ARGB", PixelFormat16bppARGB1555, 2, 1, {}, {0x00, 0xFC, 0x1F, 0x00},
+            {0xFFFF0000, 0x000000FF}, PixelFormat32bppARGB},
+        {"32bppRGB as RGB, its fourth byte dropped", PixelFormat32bppRGB, 2, 1, {},
+            {0x30, 0x20, 0x10, 0x99, 0x03, 0x02, 0x01, 0x00}, {0xFF102030, 0xFF010203}, PixelFormat24bppRGB},
+        {"32bppPARGB as straight ARGB", PixelFormat32bppPARGB, 3, 1, {},
+            {0x30, 0x20, 0x10, 0xFF, 0x80, 0x80, 0x80, 0x80, 0, 0, 0, 0}, {0xFF102030, 0x80FFFFFF, 0x00000000},
+            PixelFormat32bppARGB},
+        {"48bppRGB as RGB", PixelFormat48bppRGB, 2, 1, {},
+            {0x30, 0x30, 0x20, 0x20, 0x10, 0x10, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF}, {0xFF102030, 0xFFFF0000},
+            PixelFormat24bppRGB},
+        {"64bppARGB as ARGB", PixelFormat64bppARGB, 2, 1, {},
+            {0x30, 0x30, 0x20, 0x20, 0x10, 0x10, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0x80, 0x80},
+            {0xFF102030, 0x80FF0000}, PixelFormat32bppARGB},
+        {"64bppPARGB as straight ARGB", PixelFormat64bppPARGB, 2, 1, {},
+            {0x30, 0x30, 0x20, 0x20, 0x10, 0x10, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0}, {0xFF102030, 0x00000000},
+            PixelFormat32bppARGB},
     };
     for (const RoundTrip& row : cases) {
         SCOPED_TRACE(row.what);
@@ -420,7 +448,7 @@ TEST_F(TiffCodec, RoundTripsEachDepthExactly)
         EXPECT_EQ(tagOf(file, TIFFTAG_COMPRESSION), COMPRESSION_LZW);
         OwnedBitmap decoded;
         ASSERT_EQ(decode(file, decoded), Ok);
-        EXPECT_EQ(formatOf(decoded.get()), row.format);
+        EXPECT_EQ(formatOf(decoded.get()), row.loadedAs != PixelFormatUndefined ? row.loadedAs : row.format);
         EXPECT_TRUE(pixelsAre(decoded.get(), [&](int x, int y) { return row.pixels[y * row.width + x]; }));
     }
 }
