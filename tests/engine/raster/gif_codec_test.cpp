@@ -312,6 +312,65 @@ TEST_F(GifCodec, ManyColoursStayWithinTolerance)
     EXPECT_LE(worst, Tolerance);
 }
 
+// Every format the engine stores, saved and loaded again: few colours are
+// kept exactly, pixels of alpha below 0x80 become the transparent entry
+// (alpha 0, the first such pixel's colour) and the others are opaque.
+TEST_F(GifCodec, EveryStoredFormatRoundTrips)
+{
+    const struct {
+        const char* what;
+        PixelFormat format;
+        int width;
+        std::vector<ARGB> palette; // for indexed formats
+        Bytes row;                 // one row, padded to 4 bytes
+        std::vector<ARGB> pixels;
+    } cases[] = {
+        {"1bppIndexed", PixelFormat1bppIndexed, 2, {0xFF00FF00, 0xFF800000}, {0x40, 0, 0, 0}, {0xFF00FF00, 0xFF800000}},
+        {"4bppIndexed", PixelFormat4bppIndexed, 3, {0xFF112233, 0xFF445566, 0xFF778899}, {0x12, 0x00, 0, 0},
+            {0xFF445566, 0xFF778899, 0xFF112233}},
+        {"8bppIndexed, an entry of alpha 0x40", PixelFormat8bppIndexed, 3, {0xFF123456, 0x40ABCDEF, 0xFF000080},
+            {2, 1, 0, 0}, {0xFF000080, 0x00ABCDEF, 0xFF123456}},
+        {"16bppGrayScale", PixelFormat16bppGrayScale, 3, {}, {0xFF, 0xFF, 0x00, 0x00, 0x12, 0x12, 0, 0},
+            {0xFFFFFFFF, 0xFF000000, 0xFF121212}},
+        {"16bppRGB555", PixelFormat16bppRGB555, 3, {}, {0x00, 0x7C, 0xE0, 0x03, 0x10, 0x42, 0, 0},
+            {0xFFFF0000, 0xFF00FF00, 0xFF848484}},
+        {"16bppRGB565", PixelFormat16bppRGB565, 3, {}, {0x00, 0xF8, 0x1F, 0x00, 0x10, 0x84, 0, 0},
+            {0xFFFF0000, 0xFF0000FF, 0xFF848284}},
+        {"16bppARGB1555", PixelFormat16bppARGB1555, 2, {}, {0x00, 0xFC, 0x1F, 0x00}, {0xFFFF0000, 0x000000FF}},
+        {"24bppRGB", PixelFormat24bppRGB, 2, {}, {0x30, 0x20, 0x10, 0x03, 0x02, 0x01, 0, 0}, {0xFF102030, 0xFF010203}},
+        {"32bppRGB", PixelFormat32bppRGB, 2, {}, {0x30, 0x20, 0x10, 0x99, 0x03, 0x02, 0x01, 0x00},
+            {0xFF102030, 0xFF010203}},
+        {"32bppARGB", PixelFormat32bppARGB, 3, {},
+            {0x30, 0x20, 0x10, 0x90, 0x03, 0x02, 0x01, 0x40, 0x06, 0x05, 0x04, 0xFF},
+            {0xFF102030, 0x00010203, 0xFF040506}},
+        {"32bppPARGB", PixelFormat32bppPARGB, 3, {}, {0x30, 0x20, 0x10, 0xFF, 0x80, 0x80, 0x80, 0x80, 0, 0, 0, 0},
+            {0xFF102030, 0xFFFFFFFF, 0x00000000}},
+        {"48bppRGB", PixelFormat48bppRGB, 2, {},
+            {0x30, 0x30, 0x20, 0x20, 0x10, 0x10, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF}, {0xFF102030, 0xFFFF0000}},
+        {"64bppARGB", PixelFormat64bppARGB, 2, {},
+            {0x30, 0x30, 0x20, 0x20, 0x10, 0x10, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0x80, 0x80},
+            {0xFF102030, 0xFFFF0000}},
+        {"64bppPARGB", PixelFormat64bppPARGB, 2, {},
+            {0x30, 0x30, 0x20, 0x20, 0x10, 0x10, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0}, {0xFF102030, 0x00000000}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.what);
+        Bytes rows = row.row;
+        GpBitmap* made = nullptr;
+        ASSERT_EQ(
+            GdipCreateBitmapFromScan0(row.width, 1, static_cast<INT>(rows.size()), row.format, rows.data(), &made), Ok);
+        OwnedBitmap bitmap(made);
+        if (!row.palette.empty())
+            setPalette(bitmap.get(), 0, row.palette);
+        OwnedBitmap decoded;
+        ASSERT_EQ(decode(encode(bitmap.get(), gifEncoder), decoded), Ok);
+        PixelFormat format = 0;
+        EXPECT_EQ(GdipGetImagePixelFormat(decoded.get(), &format), Ok);
+        EXPECT_EQ(format, PixelFormat8bppIndexed);
+        EXPECT_TRUE(pixelsAre(decoded.get(), [&](int x, int) { return row.pixels[x]; }));
+    }
+}
+
 TEST_F(GifCodec, BadFilesAreRefusedFast)
 {
     const Bytes good = writeGif({4, 4, 0, fourColours, {{0, 0, 4, 4, std::vector<std::uint8_t>(16, 2)}}});
