@@ -3,6 +3,7 @@
 // files that end before the picture they declare.
 
 #include "engine_fixture.h"
+#include "jpeg_file_writer.h"
 #include "memory_streams.h"
 #include "pixel_expectations.h"
 
@@ -62,37 +63,19 @@ Bytes writePng(int width, int height)
 // A colour JPEG of a diagonal gradient, baseline or progressive.
 Bytes writeJpeg(int width, int height, bool progressive)
 {
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* memory = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &memory, &size);
-    info.image_width = static_cast<JDIMENSION>(width);
-    info.image_height = static_cast<JDIMENSION>(height);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
+    raster_test::JpegFileWriter jpeg(width, height, 3, JCS_RGB);
     if (progressive)
-        jpeg_simple_progression(&info);
-    jpeg_start_compress(&info, TRUE);
+        jpeg_simple_progression(&jpeg.info);
+    jpeg.start();
     std::vector<JSAMPLE> row(static_cast<std::size_t>(width) * 3);
-    while (info.next_scanline < info.image_height) {
-        const int y = static_cast<int>(info.next_scanline);
+    return jpeg.finish([&](int y) {
         for (int x = 0; x < width; ++x) {
             row[3 * x] = static_cast<JSAMPLE>(x + y);
             row[3 * x + 1] = static_cast<JSAMPLE>(3 * x);
             row[3 * x + 2] = static_cast<JSAMPLE>(255 - 2 * y);
         }
-        JSAMPROW pointer = row.data();
-        jpeg_write_scanlines(&info, &pointer, 1);
-    }
-    jpeg_finish_compress(&info);
-    Bytes file(memory, memory + size);
-    jpeg_destroy_compress(&info);
-    std::free(memory);
-    return file;
+        return row.data();
+    });
 }
 
 std::size_t find(const Bytes& file, std::initializer_list<std::uint8_t> marker)

@@ -1,6 +1,7 @@
 #include "codecs/jpeg_codec.h"
 #include "engine_fixture.h"
 #include "image/bitmap.h"
+#include "jpeg_file_writer.h"
 #include "memory_streams.h"
 #include "pixel_expectations.h"
 
@@ -27,27 +28,13 @@ class JpegCodec : public EngineTest { };
 // 8x8 block is flat and decodes to within a step or two of its colour.
 Bytes writeJpeg(bool gray, UINT8 densityUnit, UINT16 xDensity, UINT16 yDensity)
 {
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* memory = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &memory, &size);
-    info.image_width = 16;
-    info.image_height = 8;
-    info.input_components = gray ? 1 : 3;
-    info.in_color_space = gray ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 100, TRUE);
-    for (int component = 0; component < info.num_components; ++component) {
-        info.comp_info[component].h_samp_factor = 1;
-        info.comp_info[component].v_samp_factor = 1;
-    }
-    info.density_unit = densityUnit;
-    info.X_density = xDensity;
-    info.Y_density = yDensity;
-    jpeg_start_compress(&info, TRUE);
+    raster_test::JpegFileWriter jpeg(16, 8, gray ? 1 : 3, gray ? JCS_GRAYSCALE : JCS_RGB);
+    jpeg_set_quality(&jpeg.info, 100, TRUE);
+    jpeg.withoutSubsampling();
+    jpeg.info.density_unit = densityUnit;
+    jpeg.info.X_density = xDensity;
+    jpeg.info.Y_density = yDensity;
+    jpeg.start();
     std::vector<JSAMPLE> row(16 * 3);
     for (int x = 0; x < 16; ++x) {
         const bool left = x < 8;
@@ -59,15 +46,7 @@ Bytes writeJpeg(bool gray, UINT8 densityUnit, UINT16 xDensity, UINT16 yDensity)
             row[3 * x + 2] = left ? 0x00 : 0xFF;
         }
     }
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW pointer = row.data();
-        jpeg_write_scanlines(&info, &pointer, 1);
-    }
-    jpeg_finish_compress(&info);
-    Bytes file(memory, memory + size);
-    jpeg_destroy_compress(&info);
-    std::free(memory);
-    return file;
+    return jpeg.finish([&](int) { return row.data(); });
 }
 
 ::testing::AssertionResult near(ARGB actual, ARGB expected)
@@ -149,35 +128,21 @@ enum class Kind { Progressive, AdobeCmyk, PlainCmyk, Ycck };
 
 Bytes writeKind(Kind kind, const Bytes& profile = {})
 {
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* memory = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &memory, &size);
-    info.image_width = 16;
-    info.image_height = 8;
     const bool ink = kind != Kind::Progressive;
-    info.input_components = ink ? 4 : 3;
-    info.in_color_space = ink ? JCS_CMYK : JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 100, TRUE);
+    raster_test::JpegFileWriter jpeg(16, 8, ink ? 4 : 3, ink ? JCS_CMYK : JCS_RGB);
+    jpeg_set_quality(&jpeg.info, 100, TRUE);
     if (kind == Kind::Progressive)
-        jpeg_simple_progression(&info);
+        jpeg_simple_progression(&jpeg.info);
     if (kind == Kind::Ycck)
-        jpeg_set_colorspace(&info, JCS_YCCK);
+        jpeg_set_colorspace(&jpeg.info, JCS_YCCK);
     // libjpeg marks every CMYK file with Adobe's segment; a plain one has
     // none.
     if (kind == Kind::PlainCmyk)
-        info.write_Adobe_marker = FALSE;
-    for (int component = 0; component < info.num_components; ++component) {
-        info.comp_info[component].h_samp_factor = 1;
-        info.comp_info[component].v_samp_factor = 1;
-    }
-    jpeg_start_compress(&info, TRUE);
+        jpeg.info.write_Adobe_marker = FALSE;
+    jpeg.withoutSubsampling();
+    jpeg.start();
     if (!profile.empty())
-        jpeg_write_icc_profile(&info, profile.data(), static_cast<unsigned int>(profile.size()));
+        jpeg_write_icc_profile(&jpeg.info, profile.data(), static_cast<unsigned int>(profile.size()));
     // Inks stored as amounts (plain) or inverted as Photoshop stores them
     // (with Adobe's segment).
     const bool inverted = kind == Kind::AdobeCmyk || kind == Kind::Ycck;
@@ -185,7 +150,7 @@ Bytes writeKind(Kind kind, const Bytes& profile = {})
     std::vector<JSAMPLE> row(16 * 4);
     for (int x = 0; x < 16; ++x) {
         const bool left = x < 8;
-        JSAMPLE* pixel = row.data() + x * info.input_components;
+        JSAMPLE* pixel = row.data() + x * jpeg.info.input_components;
         if (!ink) {
             pixel[0] = left ? 0xFF : 0x7F;
             pixel[1] = left ? 0x00 : 0x7F;
@@ -197,15 +162,7 @@ Bytes writeKind(Kind kind, const Bytes& profile = {})
         pixel[2] = stored(left ? 0xFF : 0);
         pixel[3] = stored(left ? 0 : 0x80);
     }
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW pointer = row.data();
-        jpeg_write_scanlines(&info, &pointer, 1);
-    }
-    jpeg_finish_compress(&info);
-    Bytes file(memory, memory + size);
-    jpeg_destroy_compress(&info);
-    std::free(memory);
-    return file;
+    return jpeg.finish([&](int) { return row.data(); });
 }
 
 // Progressive and ink files decode to 24bppRGB: red stays red, black ink at

@@ -5,6 +5,7 @@
 // removed or does not decode, gives the main picture scaled.
 
 #include "engine_fixture.h"
+#include "jpeg_file_writer.h"
 #include "memory_streams.h"
 #include "pixel_expectations.h"
 
@@ -44,34 +45,15 @@ class Thumbnail : public EngineTest { };
 // the JFIF header when not empty.
 Bytes writeJpeg(int width, int height, ARGB color, const Bytes& exif = {})
 {
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* memory = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &memory, &size);
-    info.image_width = static_cast<JDIMENSION>(width);
-    info.image_height = static_cast<JDIMENSION>(height);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 95, TRUE);
-    jpeg_start_compress(&info, TRUE);
+    raster_test::JpegFileWriter jpeg(width, height, 3, JCS_RGB);
+    jpeg_set_quality(&jpeg.info, 95, TRUE);
+    jpeg.start();
     if (!exif.empty())
-        jpeg_write_marker(&info, JPEG_APP0 + 1, exif.data(), static_cast<unsigned int>(exif.size()));
+        jpeg_write_marker(&jpeg.info, JPEG_APP0 + 1, exif.data(), static_cast<unsigned int>(exif.size()));
     std::vector<JSAMPLE> row;
     for (int x = 0; x < width; ++x)
         row.insert(row.end(), {JSAMPLE(color >> 16), JSAMPLE(color >> 8), JSAMPLE(color)});
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW pointer = row.data();
-        jpeg_write_scanlines(&info, &pointer, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    Bytes file(memory, memory + size);
-    std::free(memory);
-    return file;
+    return jpeg.finish([&](int) { return row.data(); });
 }
 
 struct DataRelease {
