@@ -175,7 +175,9 @@ std::optional<StoredProperty> readCustomTag(TIFF* tiff, const TIFFField* field)
     } else if (readCount > 1) {
         if (!TIFFGetField(tiff, tag, &data))
             return std::nullopt;
-        count = static_cast<std::uint32_t>(readCount);
+        // libtiff keeps as many values as it would write.
+        const int writeCount = TIFFFieldWriteCount(field);
+        count = static_cast<std::uint32_t>(writeCount > 0 ? std::min(readCount, writeCount) : readCount);
     } else if (readCount == 1) {
         if (!TIFFGetField(tiff, tag, single))
             return std::nullopt;
