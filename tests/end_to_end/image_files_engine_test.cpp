@@ -355,5 +355,53 @@ TEST_F(ImageFilesEngineTest, PagesAddedToATiffLoadBackOneByOne)
     EXPECT_EQ(LastStatus, InvalidParameter);
 }
 
+// An animation saved frame by frame through the library loads back along
+// time, with the delays each frame carried.
+TEST_F(ImageFilesEngineTest, FramesAddedToAGifLoadBackAlongTime)
+{
+    constexpr const char* TimeDimension = "{6AEDBD6D-3FB5-418A-83A6-7F45229DC872}";
+    constexpr std::uint32_t MultiFrame = 18;
+    constexpr std::uint32_t Flush = 20;
+    constexpr std::uint32_t FrameDimensionTime = 21;
+    const ARGB colours[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF};
+    const std::uint32_t delays[] = {10, 20, 30};
+    std::vector<Bitmap> frames(std::size(colours));
+    for (std::size_t at = 0; at < frames.size(); ++at) {
+        ASSERT_TRUE(frames[at].Create(6, 4));
+        for (std::int32_t y = 0; y < 4; ++y)
+            for (std::int32_t x = 0; x < 6; ++x)
+                ASSERT_TRUE(frames[at].SetPixel(x, y, colours[at]));
+        const std::uint32_t delay = delays[at];
+        const ImagePropertyItem item{FrameDelayPropertyId, sizeof delay, ValueTypeLong,
+            Bytes(reinterpret_cast<const std::uint8_t*>(&delay), reinterpret_cast<const std::uint8_t*>(&delay) + 4)};
+        ASSERT_TRUE(frames[at].SetPropertyItem(item)) << "status " << LastStatus;
+    }
+    ScratchFolder folder;
+    const std::string name = folder.file("frames.gif");
+    const EncoderParameterSet begin = LongParameter(SaveFlagCategory, MultiFrame);
+    const EncoderParameterSet next = LongParameter(SaveFlagCategory, FrameDimensionTime);
+    ASSERT_TRUE(frames[0].SaveToFile(name, GifFormat, &begin)) << "status " << LastStatus;
+    ASSERT_TRUE(frames[0].SaveAddImage(frames[1], next)) << "status " << LastStatus;
+    ASSERT_TRUE(frames[0].SaveAddImage(frames[2], next)) << "status " << LastStatus;
+    ASSERT_TRUE(frames[0].SaveAdd(LongParameter(SaveFlagCategory, Flush))) << "status " << LastStatus;
+
+    Bitmap loaded;
+    ASSERT_TRUE(loaded.LoadFromFile(name)) << "status " << LastStatus;
+    std::vector<std::string> dimensions;
+    ASSERT_EQ(loaded.GetFrameDimensionsList(dimensions), 1u);
+    EXPECT_EQ(dimensions[0], TimeDimension);
+    ASSERT_EQ(loaded.GetFrameCount(TimeDimension), 3u);
+    std::vector<std::uint32_t> read;
+    ASSERT_TRUE(loaded.GetFrameDelays(read)) << "status " << LastStatus;
+    EXPECT_EQ(read, (std::vector<std::uint32_t>{10, 20, 30}));
+    for (std::uint32_t at = 0; at < 3; ++at) {
+        SCOPED_TRACE(at);
+        ASSERT_TRUE(loaded.SelectActiveFrame(TimeDimension, at)) << "status " << LastStatus;
+        EXPECT_EQ(loaded.GetPixel(5, 3), colours[at]);
+    }
+    EXPECT_FALSE(loaded.SelectActiveFrame(PageDimension, 0)) << "an animation has no pages";
+    EXPECT_EQ(LastStatus, InvalidParameter);
+}
+
 } // namespace
 } // namespace quillory
