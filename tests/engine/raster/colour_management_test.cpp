@@ -289,4 +289,50 @@ TEST_F(ColourManagement, OnlyTheColourManagedLoadsConvert)
     std::filesystem::remove(path);
 }
 
+// Every page of a colour-managed load is converted when it is selected, not
+// only the first one decoded with the image.
+TEST_F(ColourManagement, EveryPageOfAColourManagedLoadIsConverted)
+{
+    const Bytes profile = linearRgbProfile();
+    raster_test::OwnedBitmap pages[2] = {
+        raster_test::OwnedBitmap(1, 1, PixelFormat24bppRGB), raster_test::OwnedBitmap(1, 1, PixelFormat24bppRGB)};
+    for (auto& page : pages) {
+        ASSERT_EQ(GdipBitmapSetPixel(page.get(), 0, 0, 0xFF808080), Ok);
+        PropertyItem item{engine::IccProfileTag, static_cast<ULONG>(profile.size()), PropertyTagTypeUndefined,
+            const_cast<std::uint8_t*>(profile.data())};
+        ASSERT_EQ(GdipSetPropertyItem(page.get(), &item), Ok);
+    }
+    const CLSID tiffEncoder{0x557CF405, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
+    const GUID saveFlag{0x292266FC, 0xAC40, 0x47BF, {0x8C, 0xFC, 0xA8, 0x5B, 0x89, 0xA6, 0x55, 0xDE}};
+    const GUID pageDimension{0x7462DC86, 0x6180, 0x4C7E, {0x8E, 0x3F, 0xEE, 0x73, 0x33, 0xA7, 0xA4, 0x83}};
+    std::uint32_t multiFrame = EncoderValueMultiFrame;
+    std::uint32_t nextPage = EncoderValueFrameDimensionPage;
+    std::uint32_t flush = EncoderValueFlush;
+    EncoderParameters begin{1, {{saveFlag, 1, EncoderParameterValueTypeLong, &multiFrame}}};
+    EncoderParameters next{1, {{saveFlag, 1, EncoderParameterValueTypeLong, &nextPage}}};
+    EncoderParameters end{1, {{saveFlag, 1, EncoderParameterValueTypeLong, &flush}}};
+    raster_test::MemoryStream saved;
+    ASSERT_EQ(GdipSaveImageToStream(pages[0].get(), saved.get(), &tiffEncoder, &begin), Ok);
+    ASSERT_EQ(GdipSaveAddImage(pages[0].get(), pages[1].get(), &next), Ok);
+    ASSERT_EQ(GdipSaveAdd(pages[0].get(), &end), Ok);
+    const Bytes file = saved.contents();
+
+    for (const bool managed : {false, true}) {
+        SCOPED_TRACE(managed ? "colour-managed" : "plain");
+        raster_test::MemoryStream stream(file);
+        GpImage* image = nullptr;
+        ASSERT_EQ(
+            managed ? GdipLoadImageFromStreamICM(stream.get(), &image) : GdipLoadImageFromStream(stream.get(), &image),
+            Ok);
+        const ARGB expected = managed ? 0xFFBCBCBC : 0xFF808080;
+        for (UINT index : {0u, 1u, 0u}) {
+            ASSERT_EQ(GdipImageSelectActiveFrame(image, &pageDimension, index), Ok);
+            ARGB seen = 0;
+            EXPECT_EQ(GdipBitmapGetPixel(reinterpret_cast<GpBitmap*>(image), 0, 0, &seen), Ok);
+            EXPECT_TRUE(within(seen, expected, 1)) << "page " << index;
+        }
+        EXPECT_EQ(GdipDisposeImage(image), Ok);
+    }
+}
+
 } // namespace

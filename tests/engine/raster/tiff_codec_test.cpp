@@ -40,10 +40,10 @@ struct Page {
     std::uint16_t samplesPerPixel = 3;
     std::uint16_t photometric = PHOTOMETRIC_RGB;
     std::uint16_t compression = COMPRESSION_NONE;
-    std::uint16_t extraSample = 0;       // 0: none, else its EXTRASAMPLE_ type
-    std::vector<std::uint16_t> colorMap; // red, green, blue entries one after the other
-    std::uint32_t tileSide = 0;          // 0: strips of one row
-    float xResolution = 0;               // 0: no resolution tags
+    std::uint16_t extraSample = 0;         // 0: none, else its EXTRASAMPLE_ type
+    std::vector<std::uint16_t> colorMap{}; // red, green, blue entries one after the other
+    std::uint32_t tileSide = 0;            // 0: strips of one row
+    float xResolution = 0;                 // 0: no resolution tags
     float yResolution = 0;
     std::uint16_t resolutionUnit = RESUNIT_INCH;
     Bytes samples;
@@ -688,8 +688,9 @@ std::vector<PROPID> idsOf(GpImage* image)
     UINT count = 0;
     EXPECT_EQ(GdipGetPropertyCount(image, &count), Ok);
     std::vector<PROPID> ids(count);
-    if (count > 0)
+    if (count > 0) {
         EXPECT_EQ(GdipGetPropertyIdList(image, count, ids.data()), Ok);
+    }
     return ids;
 }
 
@@ -903,8 +904,19 @@ TEST_F(TiffCodec, EachPageSavedKeepsItsOwnItems)
     EXPECT_EQ(textTagOf(tiff, TIFFTAG_MAKE), "Second");
     EXPECT_EQ(TIFFGetField(tiff, TIFFTAG_EXIFIFD, &exifOffset), 0);
 
+    // The items follow the page selected.
     OwnedBitmap decoded;
     ASSERT_EQ(decode(file, decoded), Ok);
+    expectItems(decoded.get(),
+        {{0x010F, PropertyTagTypeASCII, textValue("First")},
+            {0x9003, PropertyTagTypeASCII, textValue("2001:01:01 01:01:01")}});
+    const GUID pageDimension{0x7462DC86, 0x6180, 0x4C7E, {0x8E, 0x3F, 0xEE, 0x73, 0x33, 0xA7, 0xA4, 0x83}};
+    ASSERT_EQ(GdipImageSelectActiveFrame(decoded.get(), &pageDimension, 1), Ok);
+    expectItems(decoded.get(), {{0x010F, PropertyTagTypeASCII, textValue("Second")}});
+    UINT size = 0;
+    EXPECT_EQ(GdipGetPropertyItemSize(decoded.get(), 0x9003, &size), PropertyNotFound)
+        << "the second page has no Exif directory";
+    ASSERT_EQ(GdipImageSelectActiveFrame(decoded.get(), &pageDimension, 0), Ok);
     expectItems(decoded.get(),
         {{0x010F, PropertyTagTypeASCII, textValue("First")},
             {0x9003, PropertyTagTypeASCII, textValue("2001:01:01 01:01:01")}});

@@ -10,6 +10,7 @@
 #include "codecs/stream_sink.h"
 #include "codecs/whole_file_reader.h"
 #include "core/failure.h"
+#include "image/page_source.h"
 
 #include <optional>
 #include <string>
@@ -19,11 +20,36 @@ namespace engine {
 
 namespace {
 
-// Converts a decoded bitmap's colours as `colours` asks, then hands it over.
+// The frames of a colour-managed load: each frame, when selected, is
+// converted to sRGB as the first one was.
+class ConvertedPages final : public PageSource {
+public:
+    explicit ConvertedPages(std::shared_ptr<const PageSource> pages) : pages_(std::move(pages)) { }
+
+    UINT count() const override { return pages_->count(); }
+    GUID dimension() const override { return pages_->dimension(); }
+    GpStatus decode(UINT index, std::unique_ptr<Bitmap>& result) const override
+    {
+        std::unique_ptr<Bitmap> page;
+        ENGINE_PROPAGATE(pages_->decode(index, page));
+        ENGINE_PROPAGATE(convertToSrgb(*page));
+        result = std::move(page);
+        return Ok;
+    }
+
+private:
+    std::shared_ptr<const PageSource> pages_;
+};
+
+// Converts a decoded bitmap's colours, and those of its other frames, as
+// `colours` asks, then hands it over.
 GpStatus deliver(std::unique_ptr<Bitmap> decoded, ColourHandling colours, std::unique_ptr<Bitmap>& result)
 {
-    if (colours == ColourHandling::ToSrgb)
+    if (colours == ColourHandling::ToSrgb) {
         ENGINE_PROPAGATE(convertToSrgb(*decoded));
+        if (decoded->pages())
+            decoded->setPages(std::make_shared<ConvertedPages>(decoded->pages()));
+    }
     result = std::move(decoded);
     return Ok;
 }

@@ -118,6 +118,10 @@ GpStatus Bitmap::selectPage(UINT index)
     std::unique_ptr<Bitmap> page;
     ENGINE_PROPAGATE(pages_->decode(index, page));
     replaceSurface(page->surface_, page->horizontalResolution_, page->verticalResolution_);
+    // A page with metadata of its own (a TIFF page's tags) shows it; frames
+    // without any (an animation's) keep what the file says of them all.
+    if (!page->propertyItems().empty())
+        propertyItems() = std::move(page->propertyItems());
     return Ok;
 }
 

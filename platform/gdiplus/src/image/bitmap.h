@@ -51,6 +51,7 @@ public:
         frameDimension_ = pages->dimension();
         pages_ = std::move(pages);
     }
+    const std::shared_ptr<const PageSource>& pages() const { return pages_; }
     GUID frameDimension() const override { return frameDimension_; }
     // For a decoder whose format names its one frame's dimension (a GIF of
     // one frame is still a frame in time).
