@@ -30,17 +30,34 @@ class GifCodec : public EngineTest { };
 // One frame of a GIF written by the test; `indices` row after row, in
 // picture order (the writer interlaces them when asked).
 struct Frame {
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int height = 0;
+    // Spelled out so that a table row may stop after any field.
+    Frame(int left, int top, int width, int height, std::vector<std::uint8_t> indices, bool interlaced = false,
+        std::vector<ARGB> localColours = {}, int transparentIndex = -1, int disposal = DISPOSAL_UNSPECIFIED,
+        int delay = -1)
+        : left(left),
+          top(top),
+          width(width),
+          height(height),
+          indices(std::move(indices)),
+          interlaced(interlaced),
+          localColours(std::move(localColours)),
+          transparentIndex(transparentIndex),
+          disposal(disposal),
+          delay(delay)
+    {
+    }
+
+    int left;
+    int top;
+    int width;
+    int height;
     std::vector<std::uint8_t> indices;
-    bool interlaced = false;
+    bool interlaced;
     std::vector<ARGB> localColours; // empty: the global table
-    int transparentIndex = -1;      // -1: none
-    int disposal = DISPOSAL_UNSPECIFIED;
-    int delay = -1; // hundredths of a second; with the two above at their
-                    // defaults, -1 writes no graphic control extension
+    int transparentIndex;           // -1: none
+    int disposal;
+    int delay; // hundredths of a second; with the two above at their
+               // defaults, -1 writes no graphic control extension
 };
 
 struct GifPicture {

@@ -329,9 +329,12 @@ Bytes cameraExifBlock()
 Bytes withApp1(const Bytes& file, const Bytes& block)
 {
     const std::size_t length = block.size() + 2;
-    Bytes result(file.begin(), file.begin() + 2);
-    result.insert(
-        result.end(), {0xFF, 0xE1, static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length)});
+    const std::uint8_t marker[] = {
+        0xFF, 0xE1, static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length)};
+    Bytes result;
+    result.reserve(file.size() + sizeof marker + block.size());
+    result.insert(result.end(), file.begin(), file.begin() + 2);
+    result.insert(result.end(), std::begin(marker), std::end(marker));
     result.insert(result.end(), block.begin(), block.end());
     result.insert(result.end(), file.begin() + 2, file.end());
     return result;
