@@ -129,7 +129,7 @@ struct PngFile {
     std::function<void(png_structp, png_infop)> extra = {};
 };
 
-Bytes writePng(const PngFile& spec)
+Bytes writePng(const PngFile& picture)
 {
     Bytes file;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -146,23 +146,24 @@ Bytes writePng(const PngFile& spec)
             target->insert(target->end(), data, data + count);
         },
         nullptr);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(spec.width), static_cast<png_uint_32>(spec.height), spec.bitDepth,
-        spec.colourType, spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-        PNG_FILTER_TYPE_DEFAULT);
-    if (!spec.palette.empty())
-        png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
-    if (!spec.paletteAlpha.empty() || spec.transparentColour) {
-        png_color_16 colour = spec.transparentColour.value_or(png_color_16{});
-        png_set_tRNS(png, info, spec.paletteAlpha.empty() ? nullptr : const_cast<png_bytep>(spec.paletteAlpha.data()),
-            static_cast<int>(spec.paletteAlpha.size()), spec.transparentColour ? &colour : nullptr);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height),
+        picture.bitDepth, picture.colourType, picture.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+        PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (!picture.palette.empty())
+        png_set_PLTE(png, info, picture.palette.data(), static_cast<int>(picture.palette.size()));
+    if (!picture.paletteAlpha.empty() || picture.transparentColour) {
+        png_color_16 colour = picture.transparentColour.value_or(png_color_16{});
+        png_set_tRNS(png, info,
+            picture.paletteAlpha.empty() ? nullptr : const_cast<png_bytep>(picture.paletteAlpha.data()),
+            static_cast<int>(picture.paletteAlpha.size()), picture.transparentColour ? &colour : nullptr);
     }
-    if (spec.extra)
-        spec.extra(png, info);
+    if (picture.extra)
+        picture.extra(png, info);
     png_write_info(png, info);
-    const std::size_t rowBytes = spec.rows.size() / static_cast<std::size_t>(spec.height);
+    const std::size_t rowBytes = picture.rows.size() / static_cast<std::size_t>(picture.height);
     std::vector<png_bytep> rows;
-    for (int y = 0; y < spec.height; ++y)
-        rows.push_back(const_cast<png_bytep>(spec.rows.data()) + static_cast<std::size_t>(y) * rowBytes);
+    for (int y = 0; y < picture.height; ++y)
+        rows.push_back(const_cast<png_bytep>(picture.rows.data()) + static_cast<std::size_t>(y) * rowBytes);
     png_write_image(png, rows.data());
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
