@@ -392,6 +392,8 @@ TEST_F(BmpCodec, MalformedFilesFailWithoutAnImage)
         {"4-bit run-length coding on an 8-bit file", assemble({40, 1, 1, 8, 2, Bytes(1024, 0), {0, 1}}), OutOfMemory},
         {"run-length coding top-down", assemble({40, 1, -1, 8, 1, Bytes(1024, 0), {0, 1}}), OutOfMemory},
         {"run-length coding without a byte of data", assemble({40, 1, 1, 8, 1, Bytes(1024, 0), {}}), OutOfMemory},
+        {"a 30000 by 30000 run-length picture coded as one end mark",
+            assemble({40, 30000, 30000, 8, 1, Bytes(1024, 0), {0, 1}}), OutOfMemory},
         {"bit fields whose masks are missing", assemble({40, 1, 1, 32, 3, {}, {}}), OutOfMemory},
         {"16 bits in a core header, which knows no such depth", assemble({12, 1, 1, 16, 3, {}, {0, 0, 0, 0}}),
             OutOfMemory},

@@ -37,6 +37,12 @@ constexpr double MetresPerInch = 0.0254;
 // The status for data that is not a decodable BMP.
 constexpr GpStatus Undecodable = OutOfMemory;
 
+// Run-length pictures are taken to describe at most this many pixels for
+// each byte of their data: far beyond what writers produce (a two-byte run
+// stands for at most 255 pixels), so only a picture whose size lies about
+// its data is refused, before a block of that size is made for it.
+constexpr std::uint64_t MostPixelsPerCodedByte = 16384;
+
 // Where a channel sits in a 16- or 32-bit pixel and how to widen it to 8 bits.
 struct MaskChannel {
     std::uint32_t mask = 0;
@@ -215,6 +221,12 @@ GpStatus readLayout(const ByteReader& file, std::uint64_t fileBytes, std::size_t
     const auto pixelBytes = layout.runLengths() ? std::optional<std::uint64_t>{2}
                                                 : checkedMultiply(*rowBytes, static_cast<std::uint64_t>(layout.rows));
     if (!pixelBytes || layout.pixelOffset > fileBytes || *pixelBytes > fileBytes - layout.pixelOffset)
+        return fail(Undecodable);
+    // A coded picture far larger than its data could describe is a lie, and
+    // making it would cost a huge block for a few bytes of file.
+    if (layout.runLengths() &&
+        static_cast<std::uint64_t>(layout.width) * static_cast<std::uint64_t>(layout.rows) >
+            (fileBytes - layout.pixelOffset) * MostPixelsPerCodedByte)
         return fail(Undecodable);
     return Ok;
 }
