@@ -284,23 +284,24 @@ struct ColourMap {
     ColourMap& operator=(const ColourMap&) = delete;
 };
 
-bool writePicture(GifFileType* gif, IndexedPicture& picture, const ColorMapObject* map)
+// A graphic control extension: how the frame is disposed of, its delay and
+// its transparent index (-1: none).
+bool writeControl(GifFileType* gif, int disposal, int delay, int transparentIndex)
 {
-    EGifSetGifVersion(gif, true);
-    const int background = std::max(picture.transparentIndex, 0);
-    if (EGifPutScreenDesc(gif, picture.width, picture.height, 8, background, map) != GIF_OK)
-        return false;
-    if (picture.transparentIndex >= 0) {
-        GraphicsControlBlock control{};
-        control.DisposalMode = DISPOSAL_UNSPECIFIED;
-        control.DelayTime = 0;
-        control.TransparentColor = picture.transparentIndex;
-        GifByteType extension[4] = {};
-        EGifGCBToExtension(&control, extension);
-        if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, sizeof extension, extension) != GIF_OK)
-            return false;
-    }
-    if (EGifPutImageDesc(gif, 0, 0, picture.width, picture.height, false, nullptr) != GIF_OK)
+    GraphicsControlBlock control{};
+    control.DisposalMode = disposal;
+    control.DelayTime = delay;
+    control.TransparentColor = transparentIndex >= 0 ? transparentIndex : NO_TRANSPARENT_COLOR;
+    GifByteType extension[4] = {};
+    EGifGCBToExtension(&control, extension);
+    return EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, sizeof extension, extension) == GIF_OK;
+}
+
+// The image descriptor at the screen's corner, with `map` as its local table
+// (null: the global one), and the picture's rows.
+bool writeImage(GifFileType* gif, IndexedPicture& picture, const ColorMapObject* map)
+{
+    if (EGifPutImageDesc(gif, 0, 0, picture.width, picture.height, false, map) != GIF_OK)
         return false;
     for (int y = 0; y < picture.height; ++y) {
         GifPixelType* row = picture.indices.data() + static_cast<std::size_t>(y) * picture.width;
@@ -308,6 +309,17 @@ bool writePicture(GifFileType* gif, IndexedPicture& picture, const ColorMapObjec
             return false;
     }
     return true;
+}
+
+bool writePicture(GifFileType* gif, IndexedPicture& picture, const ColorMapObject* map)
+{
+    EGifSetGifVersion(gif, true);
+    const int background = std::max(picture.transparentIndex, 0);
+    if (EGifPutScreenDesc(gif, picture.width, picture.height, 8, background, map) != GIF_OK)
+        return false;
+    if (picture.transparentIndex >= 0 && !writeControl(gif, DISPOSAL_UNSPECIFIED, 0, picture.transparentIndex))
+        return false;
+    return writeImage(gif, picture, nullptr);
 }
 
 // The indices and colours `bitmap` is written with.
@@ -359,23 +371,10 @@ bool writeLoopCount(GifFileType* gif, unsigned loops)
 bool writeFrame(GifFileType* gif, AnimationFrame& frame)
 {
     IndexedPicture& picture = frame.picture;
-    GraphicsControlBlock control{};
-    control.DisposalMode = DISPOSE_BACKGROUND;
-    control.DelayTime = frame.delay;
-    control.TransparentColor = picture.transparentIndex >= 0 ? picture.transparentIndex : NO_TRANSPARENT_COLOR;
-    GifByteType extension[4] = {};
-    EGifGCBToExtension(&control, extension);
-    if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, sizeof extension, extension) != GIF_OK)
+    if (!writeControl(gif, DISPOSE_BACKGROUND, frame.delay, picture.transparentIndex))
         return false;
     ColourMap map(picture.colours);
-    if (!map.map || EGifPutImageDesc(gif, 0, 0, picture.width, picture.height, false, map.map) != GIF_OK)
-        return false;
-    for (int y = 0; y < picture.height; ++y) {
-        GifPixelType* row = picture.indices.data() + static_cast<std::size_t>(y) * picture.width;
-        if (EGifPutLine(gif, row, picture.width) != GIF_OK)
-            return false;
-    }
-    return true;
+    return map.map && writeImage(gif, picture, map.map);
 }
 
 // The frames of an animation, kept as their indices until the last is
