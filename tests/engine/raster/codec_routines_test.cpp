@@ -12,9 +12,11 @@
 namespace {
 
 using raster_test::bmpEncoder;
+using raster_test::jpegEncoder;
 using raster_test::MemoryStream;
 using raster_test::OwnedBitmap;
 using raster_test::pixelsAre;
+using raster_test::qualityCategory;
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -90,13 +92,12 @@ TEST_F(CodecRoutines, ARefusedSaveLeavesAnExistingFileAsItWas)
     std::ofstream(path, std::ios::binary) << "the user's earlier picture";
     // A quality beyond 100 is refused by the encoder, after the file name
     // and the encoder were accepted.
-    const GUID qualityCategory{0x1D5BE4B5, 0xFA4A, 0x452D, {0x9C, 0xDD, 0x5D, 0xB3, 0x51, 0x05, 0xE7, 0xEB}};
     ULONG quality = 101;
     EncoderParameters parameters{};
     parameters.Count = 1;
     parameters.Parameter[0] = EncoderParameter{qualityCategory, 1, EncoderParameterValueTypeLong, &quality};
-    EXPECT_EQ(GdipSaveImageToFile(bitmap.get(), wide(path).data(), &raster_test::jpegEncoder, &parameters),
-        InvalidParameter);
+    EXPECT_EQ(
+        GdipSaveImageToFile(bitmap.get(), wide(path).data(), &raster_test::jpegEncoder, &parameters), InvalidParameter);
     std::ifstream kept(path, std::ios::binary);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>()),
         "the user's earlier picture");
@@ -129,7 +130,8 @@ TEST_F(CodecRoutines, LoadingChecksItsInput)
     } cases[] = {
         {"an empty stream", {}, OutOfMemory},
         {"bytes no decoder knows", {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08}, OutOfMemory},
-        {"a recognised format whose decoder is not written", {0xD7, 0xCD, 0xC6, 0x9A, 0, 0, 0, 0, 0, 0}, NotImplemented},
+        {"a recognised format whose decoder is not written", {0xD7, 0xCD, 0xC6, 0x9A, 0, 0, 0, 0, 0, 0},
+            NotImplemented},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.why);

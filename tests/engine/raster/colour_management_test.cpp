@@ -17,6 +17,9 @@
 namespace {
 
 using raster_test::hex;
+using raster_test::pageDimension;
+using raster_test::saveFlagCategory;
+using raster_test::tiffEncoder;
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -302,15 +305,12 @@ TEST_F(ColourManagement, EveryPageOfAColourManagedLoadIsConverted)
             const_cast<std::uint8_t*>(profile.data())};
         ASSERT_EQ(GdipSetPropertyItem(page.get(), &item), Ok);
     }
-    const CLSID tiffEncoder{0x557CF405, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
-    const GUID saveFlag{0x292266FC, 0xAC40, 0x47BF, {0x8C, 0xFC, 0xA8, 0x5B, 0x89, 0xA6, 0x55, 0xDE}};
-    const GUID pageDimension{0x7462DC86, 0x6180, 0x4C7E, {0x8E, 0x3F, 0xEE, 0x73, 0x33, 0xA7, 0xA4, 0x83}};
     std::uint32_t multiFrame = EncoderValueMultiFrame;
     std::uint32_t nextPage = EncoderValueFrameDimensionPage;
     std::uint32_t flush = EncoderValueFlush;
-    EncoderParameters begin{1, {{saveFlag, 1, EncoderParameterValueTypeLong, &multiFrame}}};
-    EncoderParameters next{1, {{saveFlag, 1, EncoderParameterValueTypeLong, &nextPage}}};
-    EncoderParameters end{1, {{saveFlag, 1, EncoderParameterValueTypeLong, &flush}}};
+    EncoderParameters begin{1, {{saveFlagCategory, 1, EncoderParameterValueTypeLong, &multiFrame}}};
+    EncoderParameters next{1, {{saveFlagCategory, 1, EncoderParameterValueTypeLong, &nextPage}}};
+    EncoderParameters end{1, {{saveFlagCategory, 1, EncoderParameterValueTypeLong, &flush}}};
     raster_test::MemoryStream saved;
     ASSERT_EQ(GdipSaveImageToStream(pages[0].get(), saved.get(), &tiffEncoder, &begin), Ok);
     ASSERT_EQ(GdipSaveAddImage(pages[0].get(), pages[1].get(), &next), Ok);

@@ -10,20 +10,22 @@
 namespace {
 
 using raster_test::bmpEncoder;
+using raster_test::chrominanceCategory;
+using raster_test::colorDepthCategory;
+using raster_test::compressionCategory;
+using raster_test::gifEncoder;
 using raster_test::jpegEncoder;
+using raster_test::luminanceCategory;
 using raster_test::OwnedBitmap;
 using raster_test::pngEncoder;
+using raster_test::qualityCategory;
+using raster_test::saveFlagCategory;
+using raster_test::tiffEncoder;
+using raster_test::transformationCategory;
 
 class EncoderParameterList : public EngineTest { };
 
-const CLSID gifEncoder{0x557CF402, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
-const CLSID tiffEncoder{0x557CF405, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
 const CLSID emfDecoder{0x557CF403, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
-
-const GUID transformationCategory{0x8D0EB2D1, 0xA58E, 0x4EA8, {0xAA, 0x14, 0x10, 0x80, 0x74, 0xB7, 0xB6, 0xF9}};
-const GUID qualityCategory{0x1D5BE4B5, 0xFA4A, 0x452D, {0x9C, 0xDD, 0x5D, 0xB3, 0x51, 0x05, 0xE7, 0xEB}};
-const GUID luminanceCategory{0xEDB33BCE, 0x0266, 0x4A77, {0xB9, 0x04, 0x27, 0x21, 0x60, 0x99, 0xE7, 0x17}};
-const GUID chrominanceCategory{0xF2E455DC, 0x09B3, 0x4316, {0x82, 0x60, 0x67, 0x6A, 0xDA, 0x32, 0x48, 0x1C}};
 
 // The size the platform's rule gives: the record as declared with its one
 // entry, an entry per parameter, and the values (five Longs and one Long
@@ -94,9 +96,6 @@ TEST_F(EncoderParameterList, JpegListHoldsItsFourParametersAndTheirValues)
 // SaveFlag (MultiFrame), all Longs: 40 + 3 x 32 + 44 bytes on this target.
 TEST_F(EncoderParameterList, TiffListHoldsItsThreeParametersAndTheirValues)
 {
-    const GUID compressionCategory{0xE09D739D, 0xCCD4, 0x44EE, {0x8E, 0xBA, 0x3F, 0xBF, 0x8B, 0xE4, 0xFC, 0x58}};
-    const GUID colorDepthCategory{0x66087055, 0xAD66, 0x4C7C, {0x9A, 0x18, 0x38, 0xA2, 0x31, 0x0B, 0x83, 0x37}};
-    const GUID saveFlagCategory{0x292266FC, 0xAC40, 0x47BF, {0x8C, 0xFC, 0xA8, 0x5B, 0x89, 0xA6, 0x55, 0xDE}};
     constexpr std::size_t tiffListBytes =
         sizeof(EncoderParameters) + 3 * sizeof(EncoderParameter) + 11 * sizeof(std::uint32_t);
     static_assert(tiffListBytes == 180);

@@ -16,14 +16,15 @@ namespace {
 using raster_test::decode;
 using raster_test::encode;
 using raster_test::expectLoadRefused;
+using raster_test::gifEncoder;
+using raster_test::gifFormat;
 using raster_test::hex;
 using raster_test::OwnedBitmap;
+using raster_test::pageDimension;
 using raster_test::pixelsAre;
+using raster_test::timeDimension;
 
 using Bytes = std::vector<std::uint8_t>;
-
-const CLSID gifEncoder{0x557CF402, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
-const GUID gifFormat{0xB96B3CB0, 0x0728, 0x11D3, {0x9D, 0x7B, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
 
 class GifCodec : public EngineTest { };
 
@@ -442,9 +443,6 @@ TEST_F(GifCodec, EncoderRefusesWhatTheFormatCannotHold)
     raster_test::MemoryStream stream;
     EXPECT_EQ(GdipSaveImageToStream(wide.get(), stream.get(), &gifEncoder, nullptr), ValueOverflow);
 }
-
-const GUID timeDimension{0x6AEDBD6D, 0x3FB5, 0x418A, {0x83, 0xA6, 0x7F, 0x45, 0x22, 0x9D, 0xC8, 0x72}};
-const GUID pageDimension{0x7462DC86, 0x6180, 0x4C7E, {0x8E, 0x3F, 0xEE, 0x73, 0x33, 0xA7, 0xA4, 0x83}};
 
 // Black, red, green and blue.
 constexpr ARGB K = 0xFF000000;

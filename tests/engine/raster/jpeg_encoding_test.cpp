@@ -11,20 +11,20 @@
 
 namespace {
 
+using raster_test::chrominanceCategory;
 using raster_test::hex;
 using raster_test::jpegEncoder;
+using raster_test::luminanceCategory;
 using raster_test::MemoryStream;
 using raster_test::OwnedBitmap;
+using raster_test::qualityCategory;
+using raster_test::transformationCategory;
 
 using Bytes = std::vector<std::uint8_t>;
 
 class JpegEncoding : public EngineTest { };
 
 // The parameter categories as the platform documents them.
-const GUID qualityCategory{0x1D5BE4B5, 0xFA4A, 0x452D, {0x9C, 0xDD, 0x5D, 0xB3, 0x51, 0x05, 0xE7, 0xEB}};
-const GUID transformationCategory{0x8D0EB2D1, 0xA58E, 0x4EA8, {0xAA, 0x14, 0x10, 0x80, 0x74, 0xB7, 0xB6, 0xF9}};
-const GUID luminanceCategory{0xEDB33BCE, 0x0266, 0x4A77, {0xB9, 0x04, 0x27, 0x21, 0x60, 0x99, 0xE7, 0x17}};
-const GUID chrominanceCategory{0xF2E455DC, 0x09B3, 0x4316, {0x82, 0x60, 0x67, 0x6A, 0xDA, 0x32, 0x48, 0x1C}};
 
 // Writes each pixel's bytes in the bitmap's own format through a lock:
 // `pixel(x, y, bytes)` fills one pixel (one byte for 8bpp indexed).

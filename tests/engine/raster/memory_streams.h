@@ -3,6 +3,7 @@
 // Streams over global memory for the codec tests, through the Windows
 // stand-ins as the class library makes them.
 
+#include "documented_ids.h"
 #include "pixel_expectations.h"
 
 #include <gdiplus/flat_api.h>
@@ -69,10 +70,6 @@ public:
 private:
     IStream* stream_ = nullptr;
 };
-
-inline const CLSID bmpEncoder{0x557CF400, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
-inline const CLSID jpegEncoder{0x557CF401, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
-inline const CLSID pngEncoder{0x557CF406, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
 
 // Decodes `file` through a stream; the status, and the bitmap in `bitmap`
 // on success.

@@ -15,19 +15,20 @@
 
 namespace {
 
+using raster_test::colorDepthCategory;
+using raster_test::compressionCategory;
 using raster_test::decode;
 using raster_test::expectLoadRefused;
 using raster_test::hex;
 using raster_test::MemoryStream;
 using raster_test::OwnedBitmap;
+using raster_test::pageDimension;
 using raster_test::pixelsAre;
+using raster_test::saveFlagCategory;
+using raster_test::tiffEncoder;
+using raster_test::tiffFormat;
 
 using Bytes = std::vector<std::uint8_t>;
-
-const CLSID tiffEncoder{0x557CF405, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
-const GUID tiffFormat{0xB96B3CB1, 0x0728, 0x11D3, {0x9D, 0x7B, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
-const GUID compressionCategory{0xE09D739D, 0xCCD4, 0x44EE, {0x8E, 0xBA, 0x3F, 0xBF, 0x8B, 0xE4, 0xFC, 0x58}};
-const GUID colorDepthCategory{0x66087055, 0xAD66, 0x4C7C, {0x9A, 0x18, 0x38, 0xA2, 0x31, 0x0B, 0x83, 0x37}};
 
 class TiffCodec : public EngineTest { };
 
@@ -297,8 +298,6 @@ TEST_F(TiffCodec, ReadsTheResolutionInDotsPerInch)
         EXPECT_FLOAT_EQ(y, row.expectedY);
     }
 }
-
-const GUID pageDimension{0x7462DC86, 0x6180, 0x4C7E, {0x8E, 0x3F, 0xEE, 0x73, 0x33, 0xA7, 0xA4, 0x83}};
 
 TEST_F(TiffCodec, PagesAreFramesOfThePageDimension)
 {
@@ -883,10 +882,9 @@ TEST_F(TiffCodec, EachPageSavedKeepsItsOwnItems)
     std::uint32_t multiFrame = EncoderValueMultiFrame;
     std::uint32_t flush = EncoderValueFlush;
     std::uint32_t pageFlag = EncoderValueFrameDimensionPage;
-    const GUID saveFlag{0x292266FC, 0xAC40, 0x47BF, {0x8C, 0xFC, 0xA8, 0x5B, 0x89, 0xA6, 0x55, 0xDE}};
-    EncoderParameters begin{1, {{saveFlag, 1, EncoderParameterValueTypeLong, &multiFrame}}};
-    EncoderParameters page{1, {{saveFlag, 1, EncoderParameterValueTypeLong, &pageFlag}}};
-    EncoderParameters end{1, {{saveFlag, 1, EncoderParameterValueTypeLong, &flush}}};
+    EncoderParameters begin{1, {{saveFlagCategory, 1, EncoderParameterValueTypeLong, &multiFrame}}};
+    EncoderParameters page{1, {{saveFlagCategory, 1, EncoderParameterValueTypeLong, &pageFlag}}};
+    EncoderParameters end{1, {{saveFlagCategory, 1, EncoderParameterValueTypeLong, &flush}}};
     MemoryStream stream;
     ASSERT_EQ(GdipSaveImageToStream(first.get(), stream.get(), &tiffEncoder, &begin), Ok);
     ASSERT_EQ(GdipSaveAddImage(first.get(), second.get(), &page), Ok);
@@ -910,7 +908,6 @@ TEST_F(TiffCodec, EachPageSavedKeepsItsOwnItems)
     expectItems(decoded.get(),
         {{0x010F, PropertyTagTypeASCII, textValue("First")},
             {0x9003, PropertyTagTypeASCII, textValue("2001:01:01 01:01:01")}});
-    const GUID pageDimension{0x7462DC86, 0x6180, 0x4C7E, {0x8E, 0x3F, 0xEE, 0x73, 0x33, 0xA7, 0xA4, 0x83}};
     ASSERT_EQ(GdipImageSelectActiveFrame(decoded.get(), &pageDimension, 1), Ok);
     expectItems(decoded.get(), {{0x010F, PropertyTagTypeASCII, textValue("Second")}});
     UINT size = 0;

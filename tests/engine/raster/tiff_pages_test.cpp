@@ -22,11 +22,10 @@ namespace {
 
 using raster_test::decode;
 using raster_test::OwnedBitmap;
+using raster_test::pageDimension;
 using raster_test::pixelsAre;
 
 using Bytes = std::vector<std::uint8_t>;
-
-const GUID pageDimension{0x7462DC86, 0x6180, 0x4C7E, {0x8E, 0x3F, 0xEE, 0x73, 0x33, 0xA7, 0xA4, 0x83}};
 
 constexpr std::uint32_t PageCount = 24;
 constexpr std::uint32_t PageWidth = 16;
