@@ -97,6 +97,30 @@ void copyWholeBytes(const std::uint8_t* source, const BitWalk& walk, std::uint8_
     }
 }
 
+using WholeByteCopy = void (*)(const std::uint8_t* source, const BitWalk& walk, std::uint8_t* target,
+    std::ptrdiff_t targetStride, int width, int height, int tileWidth, int tileHeight);
+
+// The copy for pixels of `bytes` bytes, or null for a size no format has.
+WholeByteCopy wholeByteCopyFor(unsigned bytes)
+{
+    switch (bytes) {
+    case 1:
+        return copyWholeBytes<1>;
+    case 2:
+        return copyWholeBytes<2>;
+    case 3:
+        return copyWholeBytes<3>;
+    case 4:
+        return copyWholeBytes<4>;
+    case 6:
+        return copyWholeBytes<6>;
+    case 8:
+        return copyWholeBytes<8>;
+    default:
+        return nullptr;
+    }
+}
+
 // Copies pixels narrower than a byte (1, 2 or 4 bits, the leftmost pixel in
 // the byte's high bits) one by one; such images are small next to the
 // 32-bit ones, so the plain walk suffices.
@@ -147,33 +171,14 @@ GpStatus rotateFlipPixels(PixelSurface& source, RotateFlipType type, std::shared
     // order or backwards, and needs no tiles.
     const int tileWidth = exchanges ? TileSide : width;
     const int tileHeight = exchanges ? TileSide : height;
-    switch (bitsPerPixel) {
-    case 8:
-        copyWholeBytes<1>(from.scan0, walk, to.scan0, to.stride, width, height, tileWidth, tileHeight);
-        break;
-    case 16:
-        copyWholeBytes<2>(from.scan0, walk, to.scan0, to.stride, width, height, tileWidth, tileHeight);
-        break;
-    case 24:
-        copyWholeBytes<3>(from.scan0, walk, to.scan0, to.stride, width, height, tileWidth, tileHeight);
-        break;
-    case 32:
-        copyWholeBytes<4>(from.scan0, walk, to.scan0, to.stride, width, height, tileWidth, tileHeight);
-        break;
-    case 48:
-        copyWholeBytes<6>(from.scan0, walk, to.scan0, to.stride, width, height, tileWidth, tileHeight);
-        break;
-    case 64:
-        copyWholeBytes<8>(from.scan0, walk, to.scan0, to.stride, width, height, tileWidth, tileHeight);
-        break;
-    case 1:
-    case 2:
-    case 4:
+    if (bitsPerPixel == 1 || bitsPerPixel == 2 || bitsPerPixel == 4) {
         copyPartBytes(from.scan0, walk, bitsPerPixel, to.scan0, to.stride, turned->rowBytes(), width, height);
-        break;
-    default:
-        // Every format code names one of the sizes above.
-        return fail(NotImplemented);
+    } else {
+        const WholeByteCopy copy = bitsPerPixel % 8 == 0 ? wholeByteCopyFor(bitsPerPixel / 8) : nullptr;
+        // Every format code names one of the sizes there is a copy for.
+        if (!copy)
+            return fail(NotImplemented);
+        copy(from.scan0, walk, to.scan0, to.stride, width, height, tileWidth, tileHeight);
     }
     result = std::move(turned);
     return Ok;
